@@ -1,0 +1,160 @@
+#include "app/MainWindow.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/AboutWindow.h"
+#include "app/QtConvert.h"
+#include "drill/DrillPanel.h"
+
+namespace bramel {
+namespace {
+
+constexpr int kMargin = 19;
+constexpr int kHomeWidth = 667;
+constexpr int kHomeHeight = 529;
+constexpr int kHomeButtonWidth = 233;
+constexpr int kHomeButtonHeight = 87;
+
+QWidget* strip(const char* name, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
+    setObjectName("frmMain");
+    setWindowTitle("Bramel");
+    setFont(QFont("宋体", 9));
+    setAutoFillBackground(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    pnl_top = strip("pnl_top", this);
+    pnl_top->setFixedHeight(kMargin);
+    outer->addWidget(pnl_top);
+    auto* middle = new QHBoxLayout();
+    middle->setSpacing(0);
+    pnl_left = strip("pnl_left", this);
+    pnl_left->setFixedWidth(kMargin);
+    pnl_right = strip("pnl_right", this);
+    pnl_right->setFixedWidth(kMargin);
+    stack_ = new QStackedWidget(this);
+    middle->addWidget(pnl_left);
+    middle->addWidget(stack_, 1);
+    middle->addWidget(pnl_right);
+    outer->addLayout(middle, 1);
+
+    pnl_Home = strip("pnl_Home", stack_);
+    pnl_HomeHome = strip("pnl_HomeHome", pnl_Home);
+    pnl_HomeHome->setFixedSize(kHomeWidth, kHomeHeight);
+    pnl_HomeHome->move(0, 40);
+    lbl_Title = new QLabel("Bramel", pnl_HomeHome);
+    lbl_Title->setObjectName("lbl_Title");
+    lbl_Title->setFont(QFont("华文新魏", 48));
+    lbl_Title->setStyleSheet("color: lime;");
+    lbl_Title->setAlignment(Qt::AlignCenter);
+    lbl_Title->setGeometry(0, 20, kHomeWidth, 110);
+
+    const auto homeButton = [this](const char* name, const QString& caption, int column, int row) {
+        auto* b = new QPushButton(caption, pnl_HomeHome);
+        b->setObjectName(name);
+        b->setFont(QFont("微软雅黑", 22));
+        const int gap = kHomeWidth - 2 * kHomeButtonWidth;
+        b->setGeometry(column == 0 ? gap / 3 : kHomeWidth - gap / 3 - kHomeButtonWidth,
+                       170 + row * (kHomeButtonHeight + 30), kHomeButtonWidth, kHomeButtonHeight);
+        return b;
+    };
+    btn_st = homeButton("btn_st", "开始刷题", 0, 0);
+    btn_tk = homeButton("btn_tk", "题库管理", 1, 0);
+    btn_exp = homeButton("btn_exp", "导出Word", 0, 1);
+    btn_set = homeButton("btn_set", "设置", 1, 1);
+    btn_about = homeButton("btn_about", "关于", 0, 2);
+    btn_Quit = homeButton("btn_Quit", "退出", 1, 2);
+    // Built by later work; visibly unavailable until then.
+    for (auto* b : {btn_st, btn_tk, btn_exp, btn_set}) {
+        b->setEnabled(false);
+        b->setToolTip("尚未提供");
+    }
+    connect(btn_about, &QPushButton::clicked, this, &TfrmMain::btn_aboutClick);
+    connect(btn_Quit, &QPushButton::clicked, this, &QWidget::close);
+
+    drill_ = new DrillPanel(stack_);
+    stack_->addWidget(pnl_Home);
+    stack_->addWidget(drill_);
+    connect(drill_->btn_Back, &QPushButton::clicked, this, &TfrmMain::btn_BackClick);
+
+    // FormCreate
+    LoadSettings();
+    showDrillPanel(false);
+    resize(1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmMain::LoadSettings() {
+    settings_ = readDisplaySettings(context_.settings);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(settings_.backColor));
+    setPalette(p);
+    drill_->applySettings(settings_);
+    update();
+}
+
+void TfrmMain::showDrillPanel(bool drill) {
+    stack_->setCurrentWidget(drill ? static_cast<QWidget*>(drill_) : pnl_Home);
+    drill_->setActive(drill);
+    pressedWithCtrl_.clear();
+}
+
+void TfrmMain::btn_BackClick() {
+    showDrillPanel(false);
+    setWindowTitle("Bramel");
+}
+
+void TfrmMain::btn_aboutClick() {
+    AboutWindow about(this);
+    about.exec();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmMain::FormResize() {
+    drill_->layoutForWidth(pnl_right->x());
+    pnl_HomeHome->move((pnl_Home->width() - pnl_HomeHome->width()) / 2, pnl_HomeHome->y());
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_F && (event->modifiers() & Qt::ControlModifier))
+        pressedWithCtrl_.insert(key);
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmMain::keyReleaseEvent(QKeyEvent* event) {
+    FormKeyUp(event);
+    QWidget::keyReleaseEvent(event);
+}
+
+void TfrmMain::FormKeyUp(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    const int key = event->key();
+    if (key < Qt::Key_A || key > Qt::Key_F) return;
+    // People let go of Ctrl a moment before the letter: a Ctrl+letter shortcut must
+    // not become a click on that row as well.
+    const bool ctrlAtPress = pressedWithCtrl_.remove(key);
+    if (ctrlAtPress || (event->modifiers() & Qt::ControlModifier) || !drilling()) return;
+    drill_->AClick(key - Qt::Key_A + 1);
+}
+
+}  // namespace bramel

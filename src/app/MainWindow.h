@@ -1,0 +1,66 @@
+#pragma once
+// The main window `TfrmMain`: the home panel with its six buttons and the drill
+// panel, the margins around them, the letter keys and the settings loader.
+#include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include "app/AppContext.h"
+#include "settings/DisplaySettings.h"
+
+class QLabel;
+
+namespace bramel {
+
+class DrillPanel;
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(AppContext& context);
+
+    void LoadSettings();
+    const DisplaySettings& settings() const { return settings_; }
+    bool drilling() const { return stack_->currentWidget() == reinterpret_cast<QWidget*>(drill_); }
+    // Brings the drill panel (true) or the home panel (false) to the front.
+    void showDrillPanel(bool drill);
+
+    DrillPanel* drillPanel() const { return drill_; }
+    AppContext& context() { return context_; }
+
+    QWidget* pnl_top;
+    QWidget* pnl_left;
+    QWidget* pnl_right;
+    QWidget* pnl_Home;
+    QWidget* pnl_HomeHome;
+    QLabel* lbl_Title;
+    QPushButton* btn_st;
+    QPushButton* btn_tk;
+    QPushButton* btn_exp;
+    QPushButton* btn_set;
+    QPushButton* btn_about;
+    QPushButton* btn_Quit;
+
+public slots:
+    void btn_BackClick();
+    void btn_aboutClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void FormResize();
+    void FormKeyUp(QKeyEvent* event);
+
+    AppContext& context_;
+    DisplaySettings settings_;
+    QStackedWidget* stack_;
+    DrillPanel* drill_;
+    // Letter keys pressed while Ctrl was held: their release must not answer.
+    QSet<int> pressedWithCtrl_;
+};
+
+}  // namespace bramel

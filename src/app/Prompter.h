@@ -1,0 +1,48 @@
+#pragma once
+// The one way the program asks or tells the user something in a modal box or dialog.
+// The application uses QtPrompter; tests use ScriptedPrompter, which answers in code,
+// so nothing in a test ever blocks on a modal box.
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace bramel {
+
+class Prompter {
+public:
+    enum class Buttons { OkCancel, YesNo };
+    virtual ~Prompter() = default;
+
+    // A plain message box with one OK button.
+    virtual void inform(QWidget* parent, const QString& text, const QString& title = QString()) = 0;
+    // The error display's box: the error's text, warning look.
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // A question; true for OK or Yes. `defaultAccept` makes OK/Yes the default button.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                         bool defaultAccept) = 0;
+    // Empty when cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                 const QString& suggested = QString()) = 0;
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, QColor& color) = 0;
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
+};
+
+class QtPrompter : public Prompter {
+public:
+    void inform(QWidget* parent, const QString& text, const QString& title) override;
+    void showError(QWidget* parent, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                 bool defaultAccept) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                         const QString& suggested) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, QColor& color) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+};
+
+}  // namespace bramel

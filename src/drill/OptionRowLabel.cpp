@@ -1,0 +1,31 @@
+#include "drill/OptionRowLabel.h"
+
+#include <QMouseEvent>
+
+namespace bramel {
+
+OptionRowLabel::OptionRowLabel(const QString& letter, int tag, QWidget* parent) : QLabel(parent), tag_(tag) {
+    setObjectName(letter);
+    setWordWrap(true);
+    setAutoFillBackground(true);
+    setCursor(Qt::PointingHandCursor);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void OptionRowLabel::setBackground(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+QColor OptionRowLabel::background() const { return palette().color(QPalette::Window); }
+
+void OptionRowLabel::fitHeight() { setFixedHeight(qMax(heightForWidth(width()), fontMetrics().height())); }
+
+void OptionRowLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(tag_);
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace bramel

@@ -1,0 +1,38 @@
+#include "settings/DisplaySettings.h"
+
+namespace bramel {
+
+int judgementPairIndex(int rightError) { return rightError < 0 || rightError > 3 ? 0 : rightError; }
+
+FontSpec readFont(const IniFile& ini, const std::string& prefix) {
+    FontSpec font;
+    font.name = ini.readString(prefix + "_Fontname", "");
+    font.size = ini.readInteger(prefix + "_FontSize", 12);
+    font.color = ini.readInteger(prefix + "_FontColor", 0);
+    font.style = TextToFontStyle(ini.readString(prefix + "_FontStyle", ""));
+    return font;
+}
+
+DisplaySettings readDisplaySettings(const IniFile& ini) {
+    DisplaySettings s;
+    s.tmlx = ini.readInteger("Tmlx", 0);
+    s.stfw = ini.readInteger("Stfw", 0);
+    s.skip = ini.readBool("Skip", true);
+    s.randomTm = ini.readBool("RandomTm", false);
+    s.stMode = ini.readInteger("STmode", 0);
+    s.showGyOnTitle = ini.readBool("ShowGyOnTitle", true);
+    s.shuffleOptions = false;
+    s.autoFavorite = ini.readBool("AutoFavorite", false);
+    const int pair = judgementPairIndex(ini.readInteger("RightError", 0));
+    s.rightWord = kRightWords[static_cast<size_t>(pair)];
+    s.wrongWord = kWrongWords[static_cast<size_t>(pair)];
+    s.backColor = ini.readInteger("BackColor", kOlive);
+    s.correctColor = ini.readInteger("CorrectColor", kOlive);
+    s.errorColor = ini.readInteger("ErrorColor", kOlive);
+    s.checkedColor = ini.readInteger("CheckedColor", kOlive);
+    for (size_t i = 0; i < kFontCarriers.size(); ++i) s.carrierFonts[i] = readFont(ini, kFontCarriers[i]);
+    s.explanationFont = readFont(ini, "JX");
+    return s;
+}
+
+}  // namespace bramel

@@ -1,0 +1,47 @@
+#pragma once
+// What LoadSettings takes from the settings file for the drill window: the drill
+// state, the judgement words, the colours and the fonts, each with the loader's own
+// default. The main window applies it; nothing here knows a widget.
+#include <array>
+#include <string>
+
+#include "settings/FontStyle.h"
+#include "settings/IniFile.h"
+
+namespace bramel {
+
+inline constexpr int kOlive = 32896;
+
+// Indexed by the settings key RightError.
+inline constexpr std::array<const char*, 4> kRightWords = {"对", "正确", "Y", "√"};
+inline constexpr std::array<const char*, 4> kWrongWords = {"错", "错误", "N", "×"};
+inline constexpr std::array<const char*, 6> kOptionLetters = {"A", "B", "C", "D", "E", "F"};
+inline constexpr std::array<const char*, 4> kTypeNames = {"单选", "多选", "判断", "问答"};
+// The font carriers of the drill window, in the order of the settings dialog's Tags 1..4.
+inline constexpr std::array<const char*, 4> kFontCarriers = {"TG", "AA", "DA", "SR"};
+
+struct DisplaySettings {
+    int tmlx = 0;
+    int stfw = 0;
+    bool skip = true;
+    bool randomTm = false;
+    int stMode = 0;
+    bool showGyOnTitle = true;
+    bool shuffleOptions = false;
+    bool autoFavorite = false;
+    std::string rightWord = kRightWords[0];
+    std::string wrongWord = kWrongWords[0];
+    int backColor = kOlive;
+    int correctColor = kOlive;
+    int errorColor = kOlive;
+    int checkedColor = kOlive;
+    std::array<FontSpec, 4> carrierFonts;  // TG, AA, DA, SR
+    FontSpec explanationFont;               // JX
+};
+
+// The judgement-word pair index from a stored RightError; outside 0..3 gives 0.
+int judgementPairIndex(int rightError);
+FontSpec readFont(const IniFile& ini, const std::string& prefix);
+DisplaySettings readDisplaySettings(const IniFile& ini);
+
+}  // namespace bramel

@@ -1,0 +1,208 @@
+#include "store/Database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/SqlFunctions.h"
+
+namespace bramel {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+Status sqliteError(sqlite3* db, const std::string& what) {
+    return Status::Error(what + (db ? std::string(sqlite3_errmsg(db)) : std::string("out of memory")));
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+Status configure(sqlite3* db, const std::string& path) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (registerSqlFunctions(db) != SQLITE_OK) return sqliteError(db, "无法打开题库 " + path + "：");
+    return Status::Ok();
+}
+
+Status exec(sqlite3* db, const char* sql, const std::string& what) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return Status::Ok();
+    std::string message = what + (err ? err : sqlite3_errmsg(db));
+    sqlite3_free(err);
+    return Status::Error(message);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
+    const bool existed = fileExists(path);
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Status s = sqliteError(db, (existed ? "无法打开题库文件 " : "无法创建题库文件 ") + path + "：");
+        sqlite3_close(db);
+        return s;
+    }
+    std::unique_ptr<Database> out(new Database(db, path));
+    if (Status s = configure(db, path); !s) return s;
+
+    if (existed) {
+        // Read before anything writes: a file that is not a bank must stay untouched.
+        auto hasTable = out->scalar(statements::kHasQuestionTable);
+        if (!hasTable) return Status::Error("文件 " + path + " 不是题库：" + hasTable.message());
+        if (hasTable.value().toInt() == 0) return Status::Error("文件 " + path + " 不是题库：其中没有题目表 t。");
+    }
+    if (Status s = exec(db, "pragma journal_mode=WAL", "无法打开题库 " + path + "："); !s) return s;
+    if (Status s = exec(db, "pragma synchronous=FULL", "无法打开题库 " + path + "："); !s) return s;
+    if (!existed) {
+        Status s = exec(db, "begin immediate", "无法创建题库文件 " + path + "：");
+        if (s) s = exec(db, statements::kSchema, "无法创建题库文件 " + path + "：");
+        if (s) s = exec(db, "commit", "无法创建题库文件 " + path + "：");
+        if (!s) {
+            out.reset();
+            ::unlink(path.c_str());
+            ::unlink((path + "-wal").c_str());
+            ::unlink((path + "-shm").c_str());
+            return s;
+        }
+    }
+    return out;
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+Status Database::execute(const std::string& sql, const std::vector<Value>& params) {
+    auto st = Statement::prepare(*this, sql);
+    if (!st) return st.status();
+    if (Status s = st->bind(params); !s) return s;
+    return st->run();
+}
+
+Result<Value> Database::scalar(const std::string& sql, const std::vector<Value>& params) {
+    auto st = Statement::prepare(*this, sql);
+    if (!st) return st.status();
+    if (Status s = st->bind(params); !s) return s;
+    auto row = st->step();
+    if (!row) return row.status();
+    return row.value() ? st->column(0) : Value();
+}
+
+Result<std::vector<std::vector<Value>>> Database::rows(const std::string& sql, const std::vector<Value>& params) {
+    auto st = Statement::prepare(*this, sql);
+    if (!st) return st.status();
+    if (Status s = st->bind(params); !s) return s;
+    std::vector<std::vector<Value>> out;
+    for (;;) {
+        auto row = st->step();
+        if (!row) return row.status();
+        if (!row.value()) break;
+        std::vector<Value> values;
+        for (int i = 0; i < st->columnCount(); ++i) values.push_back(st->column(i));
+        out.push_back(std::move(values));
+    }
+    return out;
+}
+
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+std::string Database::lastError() const { return sqlite3_errmsg(db_); }
+
+// --- Statement -------------------------------------------------------------------
+
+Result<Statement> Statement::prepare(Database& db, const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &s, nullptr) != SQLITE_OK)
+        return Status::Error(db.lastError());
+    return Statement(&db, s);
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        sqlite3_finalize(stmt_);
+        db_ = o.db_;
+        stmt_ = o.stmt_;
+        o.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Status Statement::bind(const std::vector<Value>& params) {
+    for (size_t i = 0; i < params.size(); ++i)
+        if (Status s = bind(static_cast<int>(i) + 1, params[i]); !s) return s;
+    return Status::Ok();
+}
+
+Status Statement::bind(int index, const Value& v) {
+    int rc;
+    if (v.isNull()) rc = sqlite3_bind_null(stmt_, index);
+    else if (v.isInt()) rc = sqlite3_bind_int64(stmt_, index, v.toInt());
+    else if (v.isReal()) rc = sqlite3_bind_double(stmt_, index, v.toReal());
+    else {
+        const auto& text = std::get<std::string>(v.raw());
+        rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
+}
+
+Result<bool> Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Status error = Status::Error(db_->lastError());
+    sqlite3_reset(stmt_);
+    return error;
+}
+
+Status Statement::run() {
+    for (;;) {
+        auto row = step();
+        if (!row) return row.status();
+        if (!row.value()) return Status::Ok();
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
+
+Value Statement::column(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_NULL: return Value();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return Value(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i))));
+    }
+    }
+}
+
+std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+// --- Transaction -----------------------------------------------------------------
+
+Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db) {
+    if (Status s = db.execute("begin immediate"); !s) return s;
+    return std::unique_ptr<Transaction>(new Transaction(db));
+}
+
+Status Transaction::commit() {
+    Status s = db_.execute("commit");
+    if (s) done_ = true;
+    return s;
+}
+
+Transaction::~Transaction() {
+    if (!done_) db_.execute("rollback");
+}
+
+}  // namespace bramel

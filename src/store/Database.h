@@ -1,0 +1,90 @@
+#pragma once
+// The one connection to the question bank, `qbk.db` in the working folder.
+// Opening creates a missing bank with its schema, refuses a file that is not a bank
+// (leaving it untouched), and registers the SQL functions len, Mid, Rnd and Timer.
+// Every statement runs in its own transaction unless a Transaction is open.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/Statements.h"
+#include "store/Status.h"
+#include "store/Value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bramel {
+
+inline constexpr const char* kBankFileName = "qbk.db";
+
+class Database {
+public:
+    // Opens (or creates) the bank at `path`. Errors name the file.
+    static Result<std::unique_ptr<Database>> open(const std::string& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    Status execute(const std::string& sql, const std::vector<Value>& params = {});
+    Status execute(const BoundStatement& s) { return execute(s.sql, s.params); }
+    // The first column of the first row; NULL when there is no row.
+    Result<Value> scalar(const std::string& sql, const std::vector<Value>& params = {});
+    // Every row of a selection, each as its column values.
+    Result<std::vector<std::vector<Value>>> rows(const std::string& sql,
+                                                 const std::vector<Value>& params = {});
+    std::int64_t lastInsertId() const;
+    // The database's own message for the last failure.
+    std::string lastError() const;
+
+private:
+    Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    sqlite3* db_;
+    std::string path_;
+};
+
+// A prepared statement that finalizes itself. Binding and stepping report failures
+// through Status with the database's message.
+class Statement {
+public:
+    static Result<Statement> prepare(Database& db, const std::string& sql);
+    Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept;
+    ~Statement();
+
+    Status bind(const std::vector<Value>& params);
+    Status bind(int index, const Value& v);  // 1-based
+    // True when a row is ready, false when done.
+    Result<bool> step();
+    Status run();  // step to the end, for statements without rows
+    void reset();
+    int columnCount() const;
+    std::string columnName(int i) const;
+    Value column(int i) const;
+    std::int64_t columnInt(int i) const;
+    sqlite3_stmt* raw() const { return stmt_; }
+
+private:
+    Statement(Database* db, sqlite3_stmt* s) : db_(db), stmt_(s) {}
+    Database* db_;
+    sqlite3_stmt* stmt_;
+};
+
+// Groups statements into one transaction: committed by commit(), rolled back when
+// destroyed without it.
+class Transaction {
+public:
+    static Result<std::unique_ptr<Transaction>> begin(Database& db);
+    Status commit();
+    ~Transaction();
+
+private:
+    explicit Transaction(Database& db) : db_(db) {}
+    Database& db_;
+    bool done_ = false;
+};
+
+}  // namespace bramel

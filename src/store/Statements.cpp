@@ -1,0 +1,147 @@
+#include "store/Statements.h"
+
+namespace bramel::statements {
+
+std::string typeCondition(int tmlx, const std::string& rightWord, const std::string& wrongWord,
+                          std::vector<Value>& params) {
+    switch (tmlx) {
+    case 0: case 1: case 2: case 3: return " (题型=" + std::to_string(tmlx) + ") ";
+    case 4: return " (题型<2) ";
+    case 5: return " (题型<3) ";
+    case 7: return " (题型=1) and (len(答案)=全选数量) ";
+    case 8: params.emplace_back(rightWord); return " (题型=2) and (答案=?) ";
+    case 9: params.emplace_back(wrongWord); return " (题型=2) and (答案=?) ";
+    default: return {};
+    }
+}
+
+std::string scopeCondition(int stfw) {
+    switch (stfw) {
+    case 1: return " (收藏=True)";
+    case 2: return " (答题状态=1)";
+    case 3: return " (答题状态 is null)";
+    case 4: return " (标记=True)";
+    case 5: return " (收藏=True) or (标记=True)";
+    default: return {};
+    }
+}
+
+BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord,
+                              const std::string& wrongWord, bool randomOrder) {
+    BoundStatement out;
+    out.sql = kDrillHead;
+    const std::string type = typeCondition(tmlx, rightWord, wrongWord, out.params);
+    const std::string scope = scopeCondition(stfw);
+    if (!type.empty() || !scope.empty()) out.sql += " where";
+    if (!type.empty()) {
+        out.sql += type;
+        // The scope is one whole: "favourite or marked" must not become a third
+        // alternative beside the type condition.
+        if (!scope.empty()) out.sql += " and (" + scope + ")";
+    } else {
+        out.sql += scope;
+    }
+    out.sql += randomOrder ? " order by randomid" : " order by id";
+    return out;
+}
+
+BoundStatement gridFiltered(const std::string& text) {
+    if (text.empty()) return {kGrid, {}};
+    std::string like = "'%' || ?1 || '%'";
+    std::string sql = std::string(kGrid) + " and (";
+    const char* fields[] = {"题干", "答案", "A", "B", "C", "D", "E"};
+    bool first = true;
+    for (const char* f : fields) {
+        if (!first) sql += " or ";
+        sql += std::string("(") + f + " like " + like + ")";
+        first = false;
+    }
+    sql += ")";
+    return {sql, {Value(text)}};
+}
+
+BoundStatement exportFalseJudgements(const std::string& wrongWord) {
+    return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(wrongWord)}};
+}
+
+BoundStatement exportTrueJudgements(const std::string& rightWord) {
+    return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(rightWord)}};
+}
+
+BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord) {
+    BoundStatement out;
+    out.sql = "select * from t\n";
+    switch (dtfw) {
+    case 1: out.sql += "where (收藏=True)\n"; break;
+    case 2: out.sql += "where (答题状态=1)\n"; break;
+    case 3: out.sql += "where (答题状态 is null)\n"; break;
+    case 4: out.sql += "where (标记=True)\n"; break;
+    case 5: out.sql += "where (收藏=True) or (标记=True)\n"; break;
+    case 6: out.sql += "where (题型=3)\n"; break;
+    case 7: out.sql += "where (题型=1) and (len(答案)=全选数量)\n"; break;
+    case 8: out.sql += "where (题型=2) and (答案=?)\n"; out.params.emplace_back(rightWord); break;
+    case 9: out.sql += "where (题型=2) and (答案=?) \n"; out.params.emplace_back(wrongWord); break;
+    default: break;
+    }
+    out.sql += " order by id,纲要,题型";
+    return out;
+}
+
+std::string countQuery(int mode) {
+    if (mode < 0 || mode >= static_cast<int>(kCountQueries.size())) mode = 0;
+    return std::string("select * from ") + kCountQueries[static_cast<size_t>(mode)];
+}
+
+std::string updateRow(const std::vector<std::string>& fields) {
+    std::string sql = "update t set ";
+    for (size_t i = 0; i < fields.size(); ++i) sql += (i ? "," : "") + fields[i] + "=?";
+    return sql + " where id=?";
+}
+
+std::string insertRow(const std::vector<std::string>& fields) {
+    if (fields.empty()) return "insert into t default values";
+    std::string names, marks;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        names += (i ? "," : "") + fields[i];
+        marks += i ? ",?" : "?";
+    }
+    return "insert into t (" + names + ") values (" + marks + ")";
+}
+
+std::string idsOf(const std::string& selection) { return "select id from (" + selection + ")"; }
+
+const char* const kSchema = R"SQL(
+create table t (
+    id integer primary key autoincrement,
+    randomid real,
+    纲要 text,
+    题型 integer,
+    题干 text,
+    A text, B text, C text, D text, E text, F text,
+    答案 text,
+    解析 text,
+    收藏 boolean not null default false,
+    标记 boolean not null default false,
+    答题状态 integer,
+    全选数量 integer,
+    输入 text,
+    乱序方案 text,
+    乱序输入 text,
+    乱序答案 text
+);
+create table tmlx (编号 integer primary key, 类型 text);
+insert into tmlx values (0, '单选'), (1, '多选'), (2, '判断'), (3, '问答');
+create view 题型数量 as
+    select coalesce(tmlx.类型, t.题型) as 题型, count(*) as 数量
+    from t left join tmlx on t.题型 = tmlx.编号 group by t.题型 order by t.题型;
+create view 纲要数量 as
+    select 纲要, count(*) as 数量 from t group by 纲要 order by 纲要;
+create view 题型纲要数量 as
+    select coalesce(tmlx.类型, t.题型) as 题型, t.纲要 as 纲要, count(*) as 数量
+    from t left join tmlx on t.题型 = tmlx.编号 group by t.题型, t.纲要 order by t.题型, t.纲要;
+create view 纲要题型数量 as
+    select t.纲要 as 纲要, coalesce(tmlx.类型, t.题型) as 题型, count(*) as 数量
+    from t left join tmlx on t.题型 = tmlx.编号 group by t.纲要, t.题型 order by t.纲要, t.题型;
+)SQL";
+
+}  // namespace bramel::statements

@@ -1,0 +1,90 @@
+#pragma once
+// The statement catalogue: every SQL text the program sends to the bank lives here.
+// Values from outside (search text, judgement words) are never part of the text; they
+// travel as bound parameters in a BoundStatement.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "store/Value.h"
+
+namespace bramel {
+
+struct BoundStatement {
+    std::string sql;
+    std::vector<Value> params;
+};
+
+namespace statements {
+
+// --- drill selection -------------------------------------------------------------
+inline constexpr const char* kDrillHead = "select * FROM t ";
+inline constexpr const char* kRandomOrder = "update t set randomid=Rnd(-Timer()*[ID])";
+
+// The type condition for a question-type filter value; the judgement words of values
+// 8 and 9 are appended to `params`. Values outside 0..9 (and 6) give no condition.
+std::string typeCondition(int tmlx, const std::string& rightWord, const std::string& wrongWord,
+                          std::vector<Value>& params);
+// The scope condition for a drill scope value; values outside 1..5 give none.
+std::string scopeCondition(int stfw);
+// The whole drill selection. With `randomOrder` the rows follow `randomid`, else `id`.
+BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord,
+                              const std::string& wrongWord, bool randomOrder);
+
+// --- bank window -----------------------------------------------------------------
+inline constexpr const char* kGrid = "select t.*,tmlx.类型   from t,tmlx where t.题型=tmlx.编号";
+// The grid statement narrowed to rows whose 题干, 答案 or A..E contain `text`
+// (`%` and `_` keep their wildcard meaning). An empty text gives the plain grid.
+BoundStatement gridFiltered(const std::string& text);
+inline constexpr const char* kEmptyBank = "delete from t";
+inline constexpr const char* kDeleteEssays = "delete from t where 题型=3";
+inline constexpr const char* kClearDrillRecord =
+    "update t set 输入=null,乱序输入=null,乱序答案=null,乱序方案=null,答题状态=null";
+inline constexpr const char* kClearFavourites = "update t set 收藏=false";
+inline constexpr const char* kClearMarks = "update t set 标记=false";
+inline constexpr std::array<const char*, 6> kStripOptionPrefixes = {
+    "UPDATE t SET A = Mid(A, 3)", "UPDATE t SET B = Mid(B, 3)", "UPDATE t SET C = Mid(C, 3)",
+    "UPDATE t SET D = Mid(D, 3)", "UPDATE t SET E = Mid(E, 3)", "UPDATE t SET F = Mid(F, 3)"};
+// Run in this order: a later one overwrites an earlier one.
+inline constexpr std::array<const char*, 4> kOptionCounts = {
+    "update t set 全选数量=3 where 题型=1 and C<>''", "update t set 全选数量=4 where 题型=1 and D<>''",
+    "update t set 全选数量=5 where 题型=1 and E<>''", "update t set 全选数量=6 where 题型=1 and F<>''"};
+
+// --- import ----------------------------------------------------------------------
+inline constexpr const char* kImportTarget = "select * from t";
+
+// --- spreadsheet exports (the rows to write; the writer makes the workbook) --------
+BoundStatement exportFalseJudgements(const std::string& wrongWord);
+BoundStatement exportTrueJudgements(const std::string& rightWord);
+inline constexpr const char* kExportAllOptionsChoice =
+    "select 题干,答案,解析 from t where 题型=1 and len(答案)=全选数量";
+inline constexpr const char* kExportTemplate = "select 纲要,题干,答案,解析,A,B,C,D,E,F from t";
+
+// --- Word export -----------------------------------------------------------------
+// "select * from t", the clause of export scope `dtfw` (none for 0 and unknown values),
+// then " order by id,纲要,题型".
+BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord);
+
+// --- statistics ------------------------------------------------------------------
+inline constexpr std::array<const char*, 4> kCountQueries = {"题型数量", "纲要数量", "题型纲要数量",
+                                                             "纲要题型数量"};
+// "select * from " + the count query of `mode` (0..3); an unknown mode gives the first.
+std::string countQuery(int mode);
+
+// --- the drill set and other result sets over t ------------------------------------
+inline constexpr const char* kRowById = "select * from t where id=?";
+inline constexpr const char* kDeleteById = "delete from t where id=?";
+// "update t set f1=?,f2=?… where id=?" for the given field names.
+std::string updateRow(const std::vector<std::string>& fields);
+// "insert into t (f1,f2,…) values (?,?,…)"; no fields gives "insert into t default values".
+std::string insertRow(const std::vector<std::string>& fields);
+// The ids of a selection, in its order, without reading the other columns.
+std::string idsOf(const std::string& selection);
+
+// --- schema --------------------------------------------------------------------------
+inline constexpr const char* kHasQuestionTable =
+    "select count(*) from sqlite_master where type='table' and name='t'";
+extern const char* const kSchema;
+
+}  // namespace statements
+}  // namespace bramel
