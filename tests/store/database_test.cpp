@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "store/SqlFunctions.h"
+#include "support/BankFixture.h"
+
+using namespace bramel;
+using namespace bramel::test;
+
+TEST(DatabaseOpen, CreatesBankWithTypesAndCountViews) {
+    BankFixture bank;
+    auto types = bank.db->rows("select 编号, 类型 from tmlx order by 编号");
+    ASSERT_TRUE(types) << types.message();
+    ASSERT_EQ(types->size(), 4u);
+    EXPECT_EQ((*types)[3][1].toText(), "问答");
+
+    bank.add({"一", 0, "q1", {"a", "b", "c"}, "A", ""});
+    bank.add({"一", 1, "q2", {"a", "b", "c"}, "AB", ""});
+    bank.add({"二", 1, "q3", {"a", "b", "c"}, "AC", ""});
+    bank.add({"二", 7, "odd type", {}, "x", ""});
+    auto byType = bank.db->rows("select * from 题型数量");
+    ASSERT_TRUE(byType) << byType.message();
+    ASSERT_EQ(byType->size(), 3u);
+    EXPECT_EQ((*byType)[1][0].toText(), "多选");
+    EXPECT_EQ((*byType)[1][1].toInt(), 2);
+    EXPECT_EQ((*byType)[2][0].toText(), "7");  // a type without a name shows its code
+    for (int mode = 1; mode < 4; ++mode) {
+        auto rows = bank.db->rows(statements::countQuery(mode));
+        ASSERT_TRUE(rows) << rows.message();
+        EXPECT_FALSE(rows->empty());
+    }
+    auto flags = bank.db->rows("select 收藏, 标记 from t limit 1");
+    EXPECT_EQ((*flags)[0][0].toInt(), 0);
+    EXPECT_EQ((*flags)[0][1].toInt(), 0);
+}
+
+TEST(DatabaseOpen, RefusesFilesThatAreNotBanksAndLeavesThemUntouched) {
+    TempDir dir;
+    struct Case { const char* label; std::string bytes; };
+    const Case cases[] = {{"text file", "hello, this is not a database at all\n"},
+                          {"empty file", ""}};
+    for (const auto& c : cases) {
+        const std::string path = dir.file(std::string(c.label) + ".db");
+        writeFile(path, c.bytes);
+        auto db = Database::open(path);
+        ASSERT_FALSE(db) << c.label;
+        EXPECT_NE(db.message().find(path), std::string::npos) << c.label << ": " << db.message();
+        auto after = readWholeFile(path);
+        EXPECT_EQ(after.value_or("?"), c.bytes) << c.label;
+    }
+    // An SQLite file without the question table.
+    const std::string other = dir.file("other.db");
+    ASSERT_EQ(runCommand("sqlite3 '" + other + "' 'create table x(a)'"), 0);
+    EXPECT_FALSE(Database::open(other));
+}
+
+TEST(DatabaseOpen, ReportsAFolderThatCannotBeWritten) {
+    auto db = Database::open("/proc/no-such-folder/qbk.db");
+    ASSERT_FALSE(db);
+    EXPECT_NE(db.message().find("qbk.db"), std::string::npos);
+}
+
+TEST(SqlFunctions, HaveTheEffectsTheStatementsRelyOn) {
+    BankFixture bank;
+    struct Case { const char* sql; Value expected; };
+    const Case cases[] = {
+        {"select len('题干abc')", Value(5)},
+        {"select len(null)", Value()},
+        {"select Mid('A.选项一', 3)", Value("选项一")},
+        {"select Mid('', 3)", Value("")},
+        {"select Mid('A', 3)", Value("")},
+        {"select Mid(null, 3)", Value()},
+        {"select Mid('abcdef', 2, 3)", Value("bcd")},
+        {"select Rnd(-5.5) = Rnd(-5.5)", Value(1)},
+        {"select Rnd(-5.5) = Rnd(-6.5)", Value(0)},
+        {"select Rnd() >= 0 and Rnd() < 1", Value(1)},
+        {"select Timer() >= 0 and Timer() < 86400", Value(1)},
+    };
+    for (const auto& c : cases) {
+        auto v = bank.db->scalar(c.sql);
+        ASSERT_TRUE(v) << c.sql << ": " << v.message();
+        EXPECT_EQ(v.value(), c.expected) << c.sql;
+    }
+}
+
+TEST(Statements, MaintenanceStatementsRunOnTheBank) {
+    BankFixture bank;
+    bank.add({"一", 1, "contiguous", {"A.x", "B.y", "C.z", "D.w"}, "ABCD", ""});
+    const auto gap = bank.add({"一", 1, "two options", {"A.x", "B.y", ""}, "AB", ""});
+    bank.add({"一", 3, "essay", {}, "text", ""});
+    ASSERT_TRUE(bank.db->execute("update t set 全选数量=9 where id=?", {Value(gap)}));
+    for (const char* s : statements::kOptionCounts) ASSERT_TRUE(bank.db->execute(s)) << s;
+    auto counts = bank.db->rows("select 全选数量 from t where 题型=1 order by id");
+    EXPECT_EQ((*counts)[0][0].toInt(), 4);
+    EXPECT_EQ((*counts)[1][0].toInt(), 9);  // C to F empty: keeps what it had
+
+    for (const char* s : statements::kStripOptionPrefixes) ASSERT_TRUE(bank.db->execute(s)) << s;
+    EXPECT_EQ(bank.db->scalar("select A || '|' || C || '|' || coalesce(E, 'null') from t where id=1")->toText(),
+              "x|z|null");
+    ASSERT_TRUE(bank.db->execute("update t set 收藏=true, 标记=true, 输入='A', 答题状态=1"));
+    for (const char* s : {statements::kClearDrillRecord, statements::kClearFavourites, statements::kClearMarks})
+        ASSERT_TRUE(bank.db->execute(s)) << s;
+    EXPECT_EQ(bank.db->scalar("select count(*) from t where 收藏 or 标记 or 输入 is not null or 答题状态 is not null")
+                  ->toInt(),
+              0);
+    ASSERT_TRUE(bank.db->execute(statements::kDeleteEssays));
+    EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 2);
+    ASSERT_TRUE(bank.db->execute(statements::kRandomOrder));
+    EXPECT_EQ(bank.db->scalar("select count(distinct randomid) from t")->toInt(), 2);
+    ASSERT_TRUE(bank.db->execute(statements::kEmptyBank));
+    EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 0);
+}
+
+TEST(Statements, GridFilterBindsTheSearchTextAndKeepsWildcards) {
+    BankFixture bank;
+    bank.add({"", 0, "it's here", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 0, "plain", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 0, "F only", {"a", "b", "c", "", "", "needle"}, "A", ""});
+    struct Case { const char* text; int expected; };
+    const Case cases[] = {{"'", 1}, {"it's", 1}, {"", 3}, {"p_ain", 1}, {"%", 3}, {"needle", 0}, {"\"", 0}};
+    for (const auto& c : cases) {
+        auto s = statements::gridFiltered(c.text);
+        auto rows = bank.db->rows(s.sql, s.params);
+        ASSERT_TRUE(rows) << c.text << ": " << rows.message();
+        EXPECT_EQ(static_cast<int>(rows->size()), c.expected) << "filter " << c.text;
+    }
+}
+
+TEST(Statements, DrillSelectionComposesTypeAndScope) {
+    struct Case { int tmlx, stfw; const char* sql; size_t params; };
+    const Case cases[] = {
+        {4, 2, "select * FROM t  where (题型<2)  and ( (答题状态=1)) order by id", 0},
+        {6, 0, "select * FROM t  order by id", 0},
+        {6, 3, "select * FROM t  where (答题状态 is null) order by id", 0},
+        {12, -1, "select * FROM t  order by id", 0},
+        {0, 5, "select * FROM t  where (题型=0)  and ( (收藏=True) or (标记=True)) order by id", 0},
+        {8, 0, "select * FROM t  where (题型=2) and (答案=?)  order by id", 1},
+    };
+    for (const auto& c : cases) {
+        auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false);
+        EXPECT_EQ(s.sql, c.sql) << c.tmlx << "/" << c.stfw;
+        EXPECT_EQ(s.params.size(), c.params);
+    }
+}
+
+TEST(Durability, WritesSurviveReopenAndAreSeenByASecondConnection) {
+    BankFixture bank;
+    const auto id = bank.add({"", 0, "q", {"a", "b", "c"}, "A", ""});
+    auto second = Database::open(bank.dir.file(kBankFileName));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(bank.db->execute("update t set 输入='B' where id=?", {Value(id)}));
+    EXPECT_EQ(second.value()->scalar("select 输入 from t where id=?", {Value(id)})->toText(), "B");
+    ASSERT_TRUE(second.value()->execute("update t set 收藏=true where id=?", {Value(id)}));
+    bank.reopen();
+    EXPECT_EQ(bank.db->scalar("select 收藏 || 输入 from t")->toText(), "1B");
+    EXPECT_EQ(bank.db->scalar("pragma journal_mode")->toText(), "wal");
+}
