@@ -1,0 +1,32 @@
+#pragma once
+// The spreadsheet import: one question per sheet row of the active sheet, the question
+// type derived from the cells. The whole import (the optional emptying included) is one
+// transaction: on any failure the bank is exactly as it was before.
+#include <functional>
+#include <string>
+
+#include "store/Database.h"
+
+namespace bramel {
+
+struct ImportOptions {
+    bool emptyFirst = false;          // "导入前是否删除现存所有记录？" answered Yes
+    std::string rightWord = "对";     // judgement words in force (settings' RightError)
+    std::string wrongWord = "错";
+    // Called with the running number of the question (sheet row - 1) as rows are read.
+    std::function<void(int runningNumber)> progress;
+};
+
+struct ImportReport {
+    bool ok = false;
+    int imported = 0;     // questions appended, when ok
+    int failedRow = 0;    // sheet row of the failure (0: the file could not be read at all)
+    std::string reason;   // why, in words for the user
+
+    // "已成功导入 N 条记录！" or "在导入到第R行时发生错误，请检查!！" + "\n" + reason.
+    std::string message() const;
+};
+
+ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options);
+
+}  // namespace bramel
