@@ -79,14 +79,15 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     btn_about = homeButton("btn_about", "关于", 0, 2);
     btn_Quit = homeButton("btn_Quit", "退出", 1, 2);
     // Built by later work; visibly unavailable until then.
-    for (auto* b : {btn_st, btn_tk, btn_exp, btn_set}) {
+    for (auto* b : {btn_tk, btn_exp, btn_set}) {
         b->setEnabled(false);
         b->setToolTip("尚未提供");
     }
+    connect(btn_st, &QPushButton::clicked, this, &TfrmMain::btn_stClick);
     connect(btn_about, &QPushButton::clicked, this, &TfrmMain::btn_aboutClick);
     connect(btn_Quit, &QPushButton::clicked, this, &QWidget::close);
 
-    drill_ = new DrillPanel(stack_);
+    drill_ = new DrillPanel(context_, stack_);
     stack_->addWidget(pnl_Home);
     stack_->addWidget(drill_);
     connect(drill_->btn_Back, &QPushButton::clicked, this, &TfrmMain::btn_BackClick);
@@ -114,7 +115,14 @@ void TfrmMain::showDrillPanel(bool drill) {
     pressedWithCtrl_.clear();
 }
 
+void TfrmMain::btn_stClick() {
+    // A refused selection leaves the home panel in front.
+    if (!context_.errors.show(drill_->startDrill(settings_), this)) return;
+    showDrillPanel(true);
+}
+
 void TfrmMain::btn_BackClick() {
+    drill_->closeDrill();
     showDrillPanel(false);
     setWindowTitle("Bramel");
 }

@@ -43,6 +43,7 @@ public:
     QPushButton* btn_Quit;
 
 public slots:
+    void btn_stClick();
     void btn_BackClick();
     void btn_aboutClick();
 

@@ -1,19 +1,28 @@
 #include "drill/DrillPanel.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "app/QtConvert.h"
+#include "drill/AnswerCard.h"
 #include "drill/OptionRowLabel.h"
 
 namespace bramel {
 namespace {
 
 constexpr int kStemHeight = 120;
+constexpr int kStemLowest = 100;
+constexpr int kRowGap = 5;
+constexpr int kRowMargin = 10;
 constexpr int kAnswerAreaHeight = 198;
 constexpr int kButtonBarHeight = 70;
 constexpr int kBarButtonWidth = 90;
 constexpr int kBarButtonHeight = 40;
+constexpr int kIconSize = 16;
 
 QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -29,9 +38,49 @@ QLabel* makeLabel(const char* name, const QString& caption, QWidget* parent) {
     return l;
 }
 
+QIcon starIcon(bool filled) {
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? 7.5 : 3.2;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point(8 + radius * std::cos(angle), 8.5 + radius * std::sin(angle));
+        i == 0 ? star.moveTo(point) : star.lineTo(point);
+    }
+    star.closeSubpath();
+    p.setPen(QPen(filled ? QColor(200, 140, 0) : QColor(120, 120, 120), 1));
+    p.setBrush(filled ? QColor(255, 200, 0) : Qt::transparent);
+    p.drawPath(star);
+    return QIcon(pixmap);
+}
+
+QIcon flagIcon(bool filled) {
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(80, 80, 80), 1.5));
+    p.drawLine(QPointF(3.5, 1.5), QPointF(3.5, 15));
+    const QPointF cloth[] = {{4, 2}, {14, 5}, {4, 9}};
+    p.setPen(QPen(filled ? QColor(170, 0, 0) : QColor(120, 120, 120), 1));
+    p.setBrush(filled ? QColor(230, 0, 0) : Qt::transparent);
+    p.drawPolygon(cloth, 3);
+    return QIcon(pixmap);
+}
+
+void setCaptionColor(QPushButton* button, const QColor& color) {
+    QPalette p = button->palette();
+    p.setColor(QPalette::ButtonText, color);
+    button->setPalette(p);
+}
+
 }  // namespace
 
-DrillPanel::DrillPanel(QWidget* parent) : QWidget(parent) {
+DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), session_(context.db) {
     setObjectName("pnl_main");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +100,7 @@ DrillPanel::DrillPanel(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 7; ++i) {
         spacers[static_cast<size_t>(i)] = new QWidget(pnl);
         spacers[static_cast<size_t>(i)]->setObjectName(QString("pnl%1").arg(i));
-        spacers[static_cast<size_t>(i)]->setFixedHeight(5);
+        spacers[static_cast<size_t>(i)]->setFixedHeight(kRowGap);
     }
     for (int i = 0; i < 6; ++i) {
         auto* row = new OptionRowLabel(qs(kOptionLetters[static_cast<size_t>(i)]), i + 1, pnl);
@@ -116,16 +165,54 @@ DrillPanel::DrillPanel(QWidget* parent) : QWidget(parent) {
     pnl_btns->move(0, (kButtonBarHeight - kBarButtonHeight) / 2);
     column->addWidget(pnlBtns);
 
+    favouriteIcons_[0] = starIcon(true);
+    favouriteIcons_[1] = starIcon(false);
+    markIcons_[0] = flagIcon(true);
+    markIcons_[1] = flagIcon(false);
+    for (auto* b : {btn_Favorite, btn_Mark}) b->setIconSize(QSize(kIconSize, kIconSize));
+    UpdateFlagButtons(false, false);
+
     Act_Next = makeAction("Act_Next", "下", QKeySequence("Ctrl+N"), btn_next);
     Act_Pri = makeAction("Act_Pri", "上", QKeySequence("Ctrl+P"), btn_p);
     act_Submit = makeAction("act_Submit", "提交答案", QKeySequence("Ctrl+S"), btn_Submit);
     act_All = makeAction("act_All", "全选", QKeySequence("Ctrl+A"), btn_all);
-    act_unselectAll = makeAction("act_unselectAll", "全不选", QKeySequence("Ctrl+U"), nullptr);
+    act_unselectAll = makeAction("act_unselectAll", "全不选", QKeySequence("Ctrl+U"), btn_unAll);
     act_InvertSelect = makeAction("act_InvertSelect", "反选", QKeySequence("Ctrl+I"), btn_InvertSel);
     act_Fav = makeAction("act_Fav", "收藏", QKeySequence("Ctrl+F"), btn_Favorite);
     act_mark = makeAction("act_mark", "act_mark", QKeySequence("Ctrl+M"), btn_Mark);
     act_del = makeAction("act_del", "act_del", QKeySequence("Ctrl+Delete"), btn_Delete);
-    btn_unAll->setToolTip(act_unselectAll->shortcut().toString(QKeySequence::NativeText));
+
+    connect(Act_Next, &QAction::triggered, this, [this] { run([this] { return session_.Act_NextExecute(); }); });
+    connect(Act_Pri, &QAction::triggered, this, [this] { run([this] { return session_.Act_PriExecute(); }); });
+    connect(act_Submit, &QAction::triggered, this, [this] { run([this] { return session_.act_SubmitExecute(); }); });
+    connect(act_All, &QAction::triggered, this, [this] {
+        run([this] {
+            session_.act_AllExecute(false);
+            return Status::Ok();
+        });
+    });
+    connect(act_unselectAll, &QAction::triggered, this, [this] {
+        run([this] {
+            session_.act_AllExecute(true);
+            return Status::Ok();
+        });
+    });
+    connect(act_InvertSelect, &QAction::triggered, this, [this] {
+        run([this] {
+            session_.act_InvertSelectExecute();
+            return Status::Ok();
+        });
+    });
+    connect(act_Fav, &QAction::triggered, this, [this] { run([this] { return session_.btn_FavoriteClick(); }); });
+    connect(act_mark, &QAction::triggered, this, [this] { run([this] { return session_.btn_MarkClick(); }); });
+    connect(act_del, &QAction::triggered, this, &DrillPanel::btn_DeleteClick);
+    connect(btn_jx, &QPushButton::clicked, this, [this] {
+        run([this] {
+            session_.btn_jxClick();
+            return Status::Ok();
+        });
+    });
+    connect(btn_card, &QPushButton::clicked, this, &DrillPanel::btn_cardClick);
     setActive(false);
 }
 
@@ -137,7 +224,10 @@ QAction* DrillPanel::makeAction(const char* name, const QString& caption, const 
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
     actions_ << a;
-    if (button) button->setToolTip(shortcut.toString(QKeySequence::NativeText));
+    if (button) {
+        button->setToolTip(shortcut.toString(QKeySequence::NativeText));
+        connect(button, &QPushButton::clicked, a, &QAction::trigger);
+    }
     return a;
 }
 
@@ -145,9 +235,122 @@ void DrillPanel::setActive(bool active) {
     for (QAction* a : actions_) a->setEnabled(active);
 }
 
-void DrillPanel::AClick(int tag) { emit optionActivated(tag); }
+Status DrillPanel::startDrill(const DisplaySettings& settings) {
+    Status started = session_.start(settings);
+    if (started) render();
+    return started;
+}
+
+void DrillPanel::closeDrill() { session_.close(); }
+
+void DrillPanel::run(const std::function<Status()>& command) {
+    if (!session_.isOpen()) return;
+    context_.errors.run(command, window());
+    render();
+}
+
+void DrillPanel::AClick(int tag) {
+    run([this, tag] { return session_.AClick(tag); });
+}
+
+void DrillPanel::btn_DeleteClick() {
+    if (!session_.isOpen() || session_.drillSet()->isEmpty()) return;
+    if (!context_.prompter.confirm(window(), "警告", "删除?", Prompter::Buttons::YesNo, true)) return;
+    run([this] { return session_.deleteCurrent(); });
+}
+
+void DrillPanel::btn_cardClick() {
+    if (!session_.isOpen()) return;
+    // The card must see the status of an answer still pending.
+    if (!context_.errors.show(session_.postPendingEdit(), window())) return;
+    auto statuses = session_.answerStatuses();
+    if (!context_.errors.show(statuses.status(), window())) return;
+    Tfrm_Card card(std::move(statuses.value()), [this](int n) { run([this, n] { return session_.jumpTo(n); }); },
+                   this);
+    card.exec();
+}
+
+QColor DrillPanel::paintColor(drill::RowPaint paint) const {
+    switch (paint) {
+    case drill::RowPaint::Checked: return toQColor(settings_.checkedColor);
+    case drill::RowPaint::Correct: return toQColor(settings_.correctColor);
+    case drill::RowPaint::Error: return toQColor(settings_.errorColor);
+    case drill::RowPaint::Background: break;
+    }
+    return toQColor(settings_.backColor);
+}
+
+void DrillPanel::render() {
+    const QuestionView& v = session_.view();
+    window()->setWindowTitle(qs(v.windowCaption));
+    TG->setText(qs(v.stem));
+    if (v.shown != stemFittedFor_) {
+        // The stem starts from the stored size for every question.
+        stemFontSize_ = context_.settings.readInteger("TG_FontSize", 12);
+        stemFittedFor_ = v.shown;
+        fitStem();
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->setText(qs(v.rows[i].caption));
+        rows[i]->setBackground(paintColor(v.rows[i].paint));
+        rows[i]->setVisible(v.rows[i].visible);
+    }
+    stackRows();
+    for (auto* b : {btn_Submit, btn_all, btn_unAll, btn_InvertSel}) b->setVisible(v.submitButtons);
+    Answer->setText(qs(v.answerCaption));
+    input->setText(qs(v.inputCaption));
+    Answer->setVisible(v.answerShown);
+    input->setVisible(v.inputShown);
+    if (jx->toPlainText() != qs(v.explanation)) jx->setPlainText(qs(v.explanation));
+    lbl_jx->setVisible(v.explanationShown);
+    jx->setVisible(v.explanationShown);
+    UpdateFlagButtons(v.favourite, v.marked);
+    btn_jx->setText(qs(v.jxCaption));
+}
+
+void DrillPanel::fitStem() {
+    // TG spans the panel; the panel's own width is right even before its layout ran.
+    const int width = this->width();
+    QFont font = TG->font();
+    font.setPointSize(qMax(1, stemFontSize_));
+    TG->setFont(font);
+    int height = TG->heightForWidth(width);
+    if (height < kStemLowest) {
+        height = kStemHeight;
+    } else {
+        while (height > kStemHeight && font.pointSize() > 1) {
+            font.setPointSize(font.pointSize() - 1);
+            TG->setFont(font);
+            height = TG->heightForWidth(width);
+        }
+    }
+    TG->setFixedHeight(height);
+}
+
+void DrillPanel::stackRows() {
+    const int width = qMax(100, this->width() - 2 * kRowMargin);
+    spacers[0]->setGeometry(kRowMargin, 0, width, kRowGap);
+    int bottom = kRowGap;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        OptionRowLabel* row = rows[i];
+        row->setFixedWidth(width);
+        row->fitHeight();
+        if (row->isHidden()) continue;
+        row->move(kRowMargin, bottom + kRowGap);
+        spacers[i + 1]->setGeometry(kRowMargin, row->geometry().bottom() + 1 + kRowGap, width, kRowGap);
+        bottom = spacers[i + 1]->geometry().bottom() + 1;
+    }
+}
+
+void DrillPanel::UpdateFlagButtons(bool favourite, bool marked) {
+    btn_Favorite->setIcon(favouriteIcons_[favourite ? 0 : 1]);
+    setCaptionColor(btn_Favorite, favourite ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    btn_Mark->setIcon(markIcons_[marked ? 0 : 1]);
+    setCaptionColor(btn_Mark, marked ? QColor(255, 0, 0) : QColor(0, 0, 0));
+}
 
 void DrillPanel::applySettings(const DisplaySettings& s) {
+    settings_ = s;
     QPalette back = jx->palette();
     back.setColor(QPalette::Base, toQColor(s.backColor));
     jx->setPalette(back);
@@ -165,13 +368,24 @@ void DrillPanel::applySettings(const DisplaySettings& s) {
 }
 
 void DrillPanel::layoutForWidth(int rightEdgeInWindow) {
-    const int jxLeft = jx->mapTo(window(), QPoint(0, 0)).x();
+    // Measured from the panel's own place: its children may not be laid out yet.
+    const int jxLeft = mapTo(window(), QPoint(0, 0)).x() + jx->x();
     jx->resize(qMax(50, rightEdgeInWindow - jxLeft - 20), jx->height());
-    pnl_btns->move((pnlBtns->width() - pnl_btns->width()) / 2, pnl_btns->y());
+    pnl_btns->move((width() - pnl_btns->width()) / 2, pnl_btns->y());
     pnl_submit->move((width() - pnl_submit->width()) / 2, pnl_submit->y());
-    const int rowWidth = qMax(100, pnl->width() - 20);
-    for (auto* s : spacers) s->setFixedWidth(rowWidth);
-    for (auto* r : rows) r->setFixedWidth(rowWidth);
+    stackRows();
+}
+
+void DrillPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutForWidth(mapTo(window(), QPoint(width(), 0)).x());
+    if (session_.isOpen()) fitStem();
+}
+
+void DrillPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutForWidth(mapTo(window(), QPoint(width(), 0)).x());
+    if (session_.isOpen()) fitStem();
 }
 
 }  // namespace bramel

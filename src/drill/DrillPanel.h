@@ -1,16 +1,21 @@
 #pragma once
 // The drill panel `pnl_main`: the stem, the option rows, the answer area and the
-// button bar, with the drill's actions and their Ctrl shortcuts. The drill itself
-// (what each command does) lives in the drill session; this class only shows and
-// forwards.
+// button bar, with the drill's actions and their Ctrl shortcuts. The drill session
+// decides what each command does; this panel forwards clicks, keys and actions to it,
+// shows its failures through the error display and renders what it says to show.
+// Measuring text belongs here: the stem's font is fitted to its 120 pixels.
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
+#include "app/AppContext.h"
+#include "drill/DrillSession.h"
 #include "settings/DisplaySettings.h"
 
 namespace bramel {
@@ -20,16 +25,20 @@ class OptionRowLabel;
 class DrillPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit DrillPanel(QWidget* parent);
+    DrillPanel(AppContext& context, QWidget* parent);
 
     // Fonts and colours of LoadSettings that belong to this panel.
     void applySettings(const DisplaySettings& settings);
     // The drill's shortcuts work only while the panel is shown.
     void setActive(bool active);
-    // The row of `tag` (1..6) was clicked or its letter key released.
-    void AClick(int tag);
     // Positions that depend on the window's width (FormResize).
     void layoutForWidth(int rightEdgeInWindow);
+
+    // Starts a drill with `settings` and shows its first question; on failure no drill
+    // is open and the failure is returned for the caller to show.
+    Status startDrill(const DisplaySettings& settings);
+    void closeDrill();
+    DrillSession& session() { return session_; }
 
     QLabel* TG;
     QWidget* pnl;
@@ -69,13 +78,37 @@ public:
     QAction* act_mark;
     QAction* act_del;
 
-signals:
-    void optionActivated(int tag);
+public slots:
+    // The row of `tag` (1..6) was clicked or its letter key released.
+    void AClick(int tag);
+    void btn_DeleteClick();
+    void btn_cardClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut,
                         QPushButton* button);
+    // Runs a session command, shows its failure, and renders what was reached.
+    void run(const std::function<Status()>& command);
+    void render();
+    void fitStem();
+    void stackRows();
+    void UpdateFlagButtons(bool favourite, bool marked);
+    QColor paintColor(drill::RowPaint paint) const;
+
+    AppContext& context_;
+    DrillSession session_;
+    DisplaySettings settings_;
     QList<QAction*> actions_;
+    // The question whose stem was last fitted, and the size it started from.
+    int stemFittedFor_ = 0;
+    int stemFontSize_ = 12;
+    // Favourite set/unset, mark set/unset.
+    QIcon favouriteIcons_[2];
+    QIcon markIcons_[2];
 };
 
 }  // namespace bramel

@@ -74,6 +74,10 @@ std::string countQuery(int mode);
 // --- the drill set and other result sets over t ------------------------------------
 inline constexpr const char* kRowById = "select * from t where id=?";
 inline constexpr const char* kDeleteById = "delete from t where id=?";
+// 答题状态 of the questions whose ids are given as one JSON array text, in the
+// array's order; an id no longer in t gives NULL.
+inline constexpr const char* kAnswerStatusOfIds =
+    "select t.答题状态 from json_each(?) as j left join t on t.id=j.value order by j.key";
 // "update t set f1=?,f2=?… where id=?" for the given field names.
 std::string updateRow(const std::vector<std::string>& fields);
 // "insert into t (f1,f2,…) values (?,?,…)"; no fields gives "insert into t default values".

@@ -1,0 +1,316 @@
+#include "drill/DrillSession.h"
+
+#include <chrono>
+
+#include "store/Statements.h"
+
+namespace bramel {
+
+using drill::RowPaint;
+using drill::RowPaints;
+
+namespace {
+
+constexpr const char* kAnswerField = "答案";
+constexpr const char* kInputField = "输入";
+
+}  // namespace
+
+DrillSession::DrillSession(Database& db)
+    : db_(db), random_(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+
+Status DrillSession::start(const DisplaySettings& settings) {
+    close();
+    settings_ = settings;
+    if (settings.randomTm)
+        if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
+    auto opened = Recordset::open(db_, statements::drillSelection(settings.tmlx, settings.stfw, settings.rightWord,
+                                                                  settings.wrongWord, settings.randomTm));
+    if (!opened) return opened.status();
+    set_ = std::move(opened.value());
+    ShowQuestion();
+    return Status::Ok();
+}
+
+void DrillSession::close() { set_.reset(); }
+
+std::string DrillSession::text(const char* field) const { return set_ ? set_->field(field).toText() : std::string(); }
+
+void DrillSession::ShowQuestion() {
+    ++view_.shown;
+    const int type = set_ ? static_cast<int>(set_->field("题型").toInt()) : 0;
+    const bool knownType = type >= drill::kSingleChoice && type <= drill::kEssay;
+    const int recNo = set_ ? set_->recNo() : 0;
+    const int count = set_ ? set_->recordCount() : 0;
+    view_.windowCaption = std::to_string(recNo) + " / " + std::to_string(count) + "   " +
+                          (knownType ? kTypeNames[static_cast<size_t>(type)] : "");
+    if (settings_.showGyOnTitle) view_.windowCaption += "  " + text("纲要");
+
+    view_.submitButtons = false;
+    locked_ = false;
+    HideAnswerTexts();
+    selected_.fill(false);
+    for (auto& row : view_.rows) row.paint = RowPaint::Background;
+    view_.stem = text("题干");
+    questionType_ = type;
+
+    switch (type) {
+    case drill::kSingleChoice:
+    case drill::kMultipleChoice:
+        optionCount_ = drill::optionCount(text("D"), text("E"), text("F"));
+        ShowOptionTexts();
+        for (int i = 0; i < 6; ++i) view_.rows[static_cast<size_t>(i)].visible = i < optionCount_;
+        break;
+    case drill::kTrueFalse:
+        // The judgement words themselves, without a letter in front.
+        for (size_t i = 0; i < 6; ++i) view_.rows[i] = {i < 2, "", RowPaint::Background};
+        view_.rows[0].caption = settings_.rightWord;
+        view_.rows[1].caption = settings_.wrongWord;
+        break;
+    case drill::kEssay:
+        for (auto& row : view_.rows) row = {false, "", RowPaint::Background};
+        break;
+    default: break;  // outside the known types: the rows stay as they were
+    }
+
+    const std::string answer = text(kAnswerField);
+    const std::string input = text(kInputField);
+    if (reciting()) {
+        RowPaints paints = currentPaints();
+        drill::paintCorrectOptions(paints, questionType_, answer, settings_.rightWord);
+        setPaints(paints);
+        view_.answerShown = true;
+        view_.explanationShown = true;
+    } else if (input.empty()) {
+        view_.submitButtons = type == drill::kMultipleChoice;
+    } else {
+        // An answered question shows its judgement and stays open for a new answer.
+        PaintJudgement();
+        if (input != answer) ShowAnswerTexts();
+    }
+    UpdateFlagButtons();
+    view_.jxCaption = type == drill::kEssay ? "解/答" : "解析";
+    view_.answerCaption = "正确答案：" + answer;
+    view_.inputCaption = "我的选择：" + input;
+    view_.explanation = text("解析");
+}
+
+void DrillSession::ShowOptionTexts() {
+    for (size_t i = 0; i < 6; ++i)
+        view_.rows[i].caption = std::string(kOptionLetters[i]) + "." + text(kOptionLetters[i]);
+}
+
+void DrillSession::UpdateFlagButtons() {
+    view_.favourite = set_ && set_->field("收藏").toBool();
+    view_.marked = set_ && set_->field("标记").toBool();
+}
+
+void DrillSession::HideAnswerTexts() {
+    view_.answerShown = view_.inputShown = view_.explanationShown = false;
+}
+
+void DrillSession::ShowAnswerTexts() {
+    view_.inputCaption = "我的选择：" + text(kInputField);
+    view_.answerShown = view_.inputShown = view_.explanationShown = true;
+}
+
+drill::RowPaints DrillSession::currentPaints() const {
+    RowPaints paints;
+    for (size_t i = 0; i < 6; ++i) paints[i] = view_.rows[i].paint;
+    return paints;
+}
+
+void DrillSession::setPaints(const RowPaints& paints) {
+    for (size_t i = 0; i < 6; ++i) view_.rows[i].paint = paints[i];
+}
+
+void DrillSession::PaintJudgement() {
+    RowPaints paints = currentPaints();
+    drill::paintJudgement(paints, questionType_, text(kAnswerField), text(kInputField), settings_.rightWord);
+    setPaints(paints);
+}
+
+void DrillSession::PaintSelection() {
+    for (int i = 0; i < 6 && i < optionCount_; ++i) {
+        const auto row = static_cast<size_t>(i);
+        view_.rows[row].paint = selected_[row] ? RowPaint::Checked : RowPaint::Background;
+    }
+}
+
+std::string DrillSession::MakeShuffleScheme() { return drill::makeShuffleScheme(optionCount_, random_); }
+
+Status DrillSession::AClick(int tag) {
+    if (tag < 1 || tag > 6 || !hasQuestion() || locked_ || reciting()) return Status::Ok();
+    if (Status s = set_->edit(); !s) return s;
+    const auto row = static_cast<size_t>(tag - 1);
+    switch (questionType_) {
+    case drill::kSingleChoice: {
+        const std::string letter = kOptionLetters[row];
+        if (Status s = set_->setField(kInputField, Value(letter)); !s) return s;
+        std::string scheme = text("乱序方案");
+        if (scheme.empty()) {
+            scheme = MakeShuffleScheme();
+            if (Status s = set_->setField("乱序方案", Value(scheme)); !s) return s;
+        }
+        if (Status s = set_->setField("乱序输入", Value(std::string(1, drill::shuffledLetter(letter[0], scheme))));
+            !s)
+            return s;
+        if (Status s = set_->post(); !s) return s;
+        return JudgeAnswer();
+    }
+    case drill::kMultipleChoice:
+        // The selection stays in the pending edit until the submit or the next move.
+        selected_[row] = !selected_[row];
+        view_.rows[row].paint = selected_[row] ? RowPaint::Checked : RowPaint::Background;
+        return Status::Ok();
+    case drill::kTrueFalse: {
+        const std::string& word = tag == 1 ? settings_.rightWord : settings_.wrongWord;
+        if (Status s = set_->setField(kInputField, Value(word)); !s) return s;
+        if (Status s = set_->post(); !s) return s;
+        return JudgeAnswer();
+    }
+    default: return Status::Ok();
+    }
+}
+
+void DrillSession::act_AllExecute(bool unselect) {
+    if (locked_) return;
+    selected_.fill(false);
+    for (int i = 0; i < 6 && i < optionCount_; ++i) selected_[static_cast<size_t>(i)] = !unselect;
+    PaintSelection();
+}
+
+void DrillSession::act_InvertSelectExecute() {
+    if (locked_) return;
+    for (int i = 0; i < 6 && i < optionCount_; ++i) selected_[static_cast<size_t>(i)] = !selected_[static_cast<size_t>(i)];
+    PaintSelection();
+}
+
+Status DrillSession::act_SubmitExecute() {
+    // Only a multiple-choice question in drill mode is answered by a submit: a stray
+    // Ctrl+S must not store an empty answer to any other question.
+    if (!hasQuestion() || reciting() || questionType_ != drill::kMultipleChoice) return Status::Ok();
+    std::string input;
+    for (size_t i = 0; i < 6; ++i)
+        if (selected_[i]) input += kOptionLetters[i];
+    if (Status s = set_->edit(); !s) return s;
+    if (Status s = set_->setField(kInputField, Value(input)); !s) return s;
+    std::string scheme = text("乱序方案");
+    if (scheme.empty()) {
+        scheme = MakeShuffleScheme();
+        if (Status s = set_->setField("乱序方案", Value(scheme)); !s) return s;
+    }
+    if (Status s = set_->setField("乱序输入", Value(drill::shuffledText(input, scheme))); !s) return s;
+    if (Status s = set_->setField("乱序答案", Value(drill::shuffledText(text(kAnswerField), scheme))); !s) return s;
+    if (Status s = set_->post(); !s) return s;
+    return JudgeAnswer();
+}
+
+Status DrillSession::JudgeAnswer() {
+    locked_ = true;
+    if (drill::answeredWrong(questionType_, text(kAnswerField), text(kInputField))) {
+        ShowAnswerTexts();
+        PaintJudgement();
+        if (Status s = set_->edit(); !s) return s;
+        if (Status s = set_->setField("答题状态", Value(1)); !s) return s;
+        // "做错自动收藏": the favourite goes with the status, in the same post.
+        if (settings_.autoFavorite)
+            if (Status s = set_->setField("收藏", Value(true)); !s) return s;
+        if (Status s = set_->post(); !s) return s;
+        UpdateFlagButtons();
+        return Status::Ok();
+    }
+    if (Status s = set_->edit(); !s) return s;
+    if (Status s = set_->setField("答题状态", Value(0)); !s) return s;
+    if (Status s = set_->post(); !s) return s;
+    if (settings_.skip) return Act_NextExecute();
+    PaintJudgement();
+    return Status::Ok();
+}
+
+Status DrillSession::postPendingEdit() {
+    if (!set_ || set_->state() == Recordset::State::Browse) return Status::Ok();
+    return set_->post();
+}
+
+Status DrillSession::Act_NextExecute() {
+    if (!set_) return Status::Ok();
+    if (Status s = postPendingEdit(); !s) return s;
+    if (set_->eof()) return Status::Ok();
+    const Status moved = set_->next();
+    ShowQuestion();
+    return moved;
+}
+
+Status DrillSession::Act_PriExecute() {
+    if (!set_) return Status::Ok();
+    if (Status s = postPendingEdit(); !s) return s;
+    if (set_->bof()) return Status::Ok();
+    const Status moved = set_->prior();
+    ShowQuestion();
+    return moved;
+}
+
+Status DrillSession::toggleFlag(const char* field) {
+    if (!hasQuestion()) return Status::Ok();
+    if (Status s = set_->edit(); !s) return s;
+    if (Status s = set_->setField(field, Value(!set_->field(field).toBool())); !s) return s;
+    if (Status s = set_->post(); !s) return s;
+    UpdateFlagButtons();
+    return Status::Ok();
+}
+
+Status DrillSession::btn_FavoriteClick() { return toggleFlag("收藏"); }
+
+Status DrillSession::btn_MarkClick() { return toggleFlag("标记"); }
+
+void DrillSession::btn_jxClick() {
+    if (questionType_ == drill::kEssay) {
+        // The answer of a question-and-answer question shows on its own line.
+        view_.rows[0].caption = "答案：\n" + text(kAnswerField);
+        view_.rows[0].visible = true;
+    }
+    view_.explanationShown = true;
+}
+
+Status DrillSession::deleteCurrent() {
+    if (!hasQuestion()) return Status::Ok();
+    if (Status s = set_->remove(); !s) return s;
+    ShowQuestion();
+    return Status::Ok();
+}
+
+Status DrillSession::jumpTo(int recNo) {
+    if (!hasQuestion()) return Status::Ok();
+    if (Status s = postPendingEdit(); !s) return s;
+    const Status moved = set_->moveTo(recNo);
+    ShowQuestion();
+    return moved;
+}
+
+Result<std::vector<AnswerStatus>> DrillSession::answerStatuses() {
+    std::vector<AnswerStatus> out;
+    if (!hasQuestion()) return out;
+    std::string ids = "[";
+    for (const std::int64_t id : set_->ids()) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(id);
+    }
+    ids += ']';
+    auto st = Statement::prepare(db_, statements::kAnswerStatusOfIds);
+    if (!st) return st.status();
+    if (Status s = st->bind(1, Value(ids)); !s) return s;
+    out.reserve(set_->ids().size());
+    for (;;) {
+        auto row = st->step();
+        if (!row) return row.status();
+        if (!row.value()) break;
+        const Value status = st->column(0);
+        out.push_back(status == Value(0) ? AnswerStatus::Right
+                      : status == Value(1) ? AnswerStatus::Wrong
+                                           : AnswerStatus::None);
+    }
+    return out;
+}
+
+}  // namespace bramel

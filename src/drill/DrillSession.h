@@ -1,0 +1,120 @@
+#pragma once
+// One drill: the drill set over the bank and the rules of showing, answering,
+// judging and moving through it. The session decides and writes; the drill panel
+// renders `view()` after every command and forwards clicks, keys and actions.
+//
+// Every command writes at once through the drill set (edit, set fields, post). A
+// command that fails returns the database's message and leaves the view as it was
+// before the failing step; on an empty or closed drill set no command writes anything.
+#include <array>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drill/DrillRules.h"
+#include "settings/DisplaySettings.h"
+#include "store/Database.h"
+#include "store/Recordset.h"
+
+namespace bramel {
+
+// What the drill panel shows of the current question.
+struct OptionRowView {
+    bool visible = true;
+    std::string caption;
+    drill::RowPaint paint = drill::RowPaint::Background;
+};
+
+struct QuestionView {
+    // Grows with every ShowQuestion: a new value means a new question, whose stem the
+    // panel sizes anew.
+    int shown = 0;
+    std::string windowCaption;
+    std::string stem;
+    std::array<OptionRowView, 6> rows;
+    bool submitButtons = false;    // btn_Submit, btn_all, btn_unAll, btn_InvertSel
+    bool answerShown = false;      // Answer
+    bool inputShown = false;       // input
+    bool explanationShown = false; // lbl_jx and jx
+    std::string answerCaption;     // "正确答案：" + 答案
+    std::string inputCaption;      // "我的选择：" + 输入
+    std::string explanation;       // 解析
+    bool favourite = false;
+    bool marked = false;
+    std::string jxCaption = "解析";
+};
+
+// A question's last judgement as the answer card colours it.
+enum class AnswerStatus { None, Right, Wrong };
+
+class DrillSession {
+public:
+    explicit DrillSession(Database& db);
+
+    // Closes the running drill, renews the random keys when `settings.randomTm` is set,
+    // opens the selection of `settings` and shows its first question. On failure the
+    // drill set stays closed.
+    Status start(const DisplaySettings& settings);
+    void close();
+    bool isOpen() const { return set_ != nullptr; }
+    // The open drill set; null when closed.
+    Recordset* drillSet() const { return set_.get(); }
+    const QuestionView& view() const { return view_; }
+    bool locked() const { return locked_; }
+    const std::array<bool, 6>& selected() const { return selected_; }
+    int optionCount() const { return optionCount_; }
+
+    // Draws the current row in its starting state.
+    void ShowQuestion();
+    // A click on option row `tag` (1..6) or the release of its letter.
+    Status AClick(int tag);
+    // "全选" when `unselect` is false, "全不选" when it is true.
+    void act_AllExecute(bool unselect);
+    void act_InvertSelectExecute();
+    // Submits the selection; acts only on a multiple-choice question in drill mode.
+    Status act_SubmitExecute();
+    Status Act_NextExecute();
+    Status Act_PriExecute();
+    Status btn_FavoriteClick();
+    Status btn_MarkClick();
+    // Shows the explanation, and the answer of a question-and-answer question.
+    void btn_jxClick();
+    // Deletes the current question from the bank (the caller has asked the user).
+    Status deleteCurrent();
+    // Posts a selection still pending, so that what is read next sees the stored row.
+    Status postPendingEdit();
+    // Makes question `recNo` (1-based) current and shows it.
+    Status jumpTo(int recNo);
+    // The answer status of every question of the drill set, in its order, read in one pass.
+    Result<std::vector<AnswerStatus>> answerStatuses();
+
+private:
+    bool hasQuestion() const { return set_ && !set_->isEmpty(); }
+    bool reciting() const { return settings_.stMode != 0; }
+    std::string text(const char* field) const;
+    Status JudgeAnswer();
+    drill::RowPaints currentPaints() const;
+    void setPaints(const drill::RowPaints& paints);
+    void PaintJudgement();
+    void PaintSelection();
+    void ShowAnswerTexts();
+    void HideAnswerTexts();
+    void ShowOptionTexts();
+    void UpdateFlagButtons();
+    std::string MakeShuffleScheme();
+    Status toggleFlag(const char* field);
+
+    Database& db_;
+    std::unique_ptr<Recordset> set_;
+    DisplaySettings settings_;
+    QuestionView view_;
+    std::array<bool, 6> selected_{};
+    bool locked_ = false;
+    int questionType_ = 0;
+    // Kept while a true/false or question-and-answer question is shown.
+    int optionCount_ = 0;
+    std::mt19937 random_;
+};
+
+}  // namespace bramel

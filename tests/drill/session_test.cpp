@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include "drill/DrillSession.h"
+#include "support/BankFixture.h"
+
+using namespace bramel;
+using namespace bramel::drill;
+using namespace bramel::test;
+
+namespace {
+
+DisplaySettings drillAll() {
+    DisplaySettings s;
+    s.tmlx = 6;
+    s.skip = false;
+    return s;
+}
+
+std::string paints(const QuestionView& v) {
+    std::string out;
+    for (const auto& row : v.rows) out += "-kce"[static_cast<int>(row.paint)];
+    return out;
+}
+
+std::string visibleRows(const QuestionView& v) {
+    std::string out;
+    for (size_t i = 0; i < v.rows.size(); ++i)
+        if (v.rows[i].visible) out += static_cast<char>('A' + i);
+    return out;
+}
+
+std::string stored(BankFixture& bank, std::int64_t id, const char* field) {
+    auto v = bank.db->scalar(std::string("select ") + field + " from t where id=?", {Value(id)});
+    return v ? v->toText() : "<" + v.message() + ">";
+}
+
+std::string stems(DrillSession& session) {
+    std::string out;
+    Recordset* set = session.drillSet();
+    for (int n = 1; n <= set->recordCount(); ++n) {
+        EXPECT_TRUE(set->moveTo(n));
+        out += (out.empty() ? "" : ",") + set->field("题干").toText();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DrillStart, SelectsByTypeAndScope) {
+    BankFixture bank;
+    const auto s1 = bank.add({"", 0, "s1", {"a", "b", "c"}, "A", ""});
+    const auto s2 = bank.add({"", 0, "s2", {"a", "b", "c"}, "A", ""});
+    const auto m1 = bank.add({"", 1, "m1", {"a", "b", "c"}, "ABC", ""});
+    const auto m2 = bank.add({"", 1, "m2", {"a", "b", "c", "d"}, "AB", ""});
+    bank.add({"", 2, "t1", {}, "对", ""});
+    bank.add({"", 2, "t2", {}, "错", ""});
+    bank.add({"", 2, "t3", {}, "正确", ""});
+    bank.add({"", 3, "q1", {}, "text", ""});
+    ASSERT_TRUE(bank.db->execute("update t set 全选数量=3 where id=?", {Value(m1)}));
+    ASSERT_TRUE(bank.db->execute("update t set 全选数量=4 where id=?", {Value(m2)}));
+    ASSERT_TRUE(bank.db->execute("update t set 收藏=true where id in (?,?)", {Value(s1), Value(m1)}));
+    ASSERT_TRUE(bank.db->execute("update t set 标记=true where id in (?,?)", {Value(s2), Value(m2)}));
+    ASSERT_TRUE(bank.db->execute("update t set 答题状态=1 where id in (?,?)", {Value(s1), Value(m2)}));
+    ASSERT_TRUE(bank.db->execute("update t set 答题状态=0 where 题型=2"));
+
+    struct Case { int tmlx, stfw, pair; const char* expected; };
+    const Case cases[] = {
+        {4, 2, 0, "s1,m2"},                             // choice questions answered wrong
+        {6, 0, 0, "s1,s2,m1,m2,t1,t2,t3,q1"},
+        {6, 3, 0, "s2,m1,q1"},                           // never answered
+        {0, 5, 0, "s1,s2"},                              // the scope is one whole
+        {1, 1, 0, "m1"},
+        {5, 4, 0, "s2,m2"},
+        {7, 0, 0, "m1"},                                 // every option correct
+        {8, 0, 0, "t1"},
+        {9, 0, 0, "t2"},
+        {8, 0, 1, "t3"},                                 // 正确/错误: "对" no longer counts
+        {9, 0, 1, ""},
+        {12, 0, 0, "s1,s2,m1,m2,t1,t2,t3,q1"},
+        {-1, 9, 0, "s1,s2,m1,m2,t1,t2,t3,q1"},
+        {3, 0, 0, "q1"},
+    };
+    DrillSession session(*bank.db);
+    for (const auto& c : cases) {
+        DisplaySettings s = drillAll();
+        s.tmlx = c.tmlx;
+        s.stfw = c.stfw;
+        s.rightWord = kRightWords[static_cast<size_t>(c.pair)];
+        s.wrongWord = kWrongWords[static_cast<size_t>(c.pair)];
+        ASSERT_TRUE(session.start(s)) << c.tmlx << "/" << c.stfw;
+        EXPECT_EQ(stems(session), c.expected) << "Tmlx " << c.tmlx << ", Stfw " << c.stfw << ", pair " << c.pair;
+    }
+}
+
+TEST(DrillStart, RandomOrderRenewsTheKeysAndFollowsThem) {
+    BankFixture bank;
+    for (int i = 0; i < 40; ++i) bank.add({"", 0, std::to_string(i), {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    s.randomTm = true;
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    const auto firstOrder = session.drillSet()->ids();
+    const auto byKey = bank.db->rows("select id from t order by randomid");
+    for (size_t i = 0; i < firstOrder.size(); ++i) EXPECT_EQ(firstOrder[i], (*byKey)[i][0].toInt());
+    const auto keys = bank.db->rows("select randomid from t order by id");
+
+    ASSERT_TRUE(session.start(s));
+    EXPECT_NE(session.drillSet()->ids(), firstOrder);
+
+    // Off: the bank's order, and the keys of the last random start stay.
+    const auto keysBefore = bank.db->rows("select randomid from t order by id");
+    ASSERT_TRUE(session.start(drillAll()));
+    EXPECT_EQ(session.drillSet()->ids().front(), 1);
+    EXPECT_EQ(session.drillSet()->ids().back(), 40);
+    EXPECT_EQ(*bank.db->rows("select randomid from t order by id"), *keysBefore);
+    EXPECT_NE(*keysBefore, *keys);
+}
+
+TEST(DrillStart, ARefusedSelectionLeavesTheDrillClosed) {
+    BankFixture bank;
+    bank.add({"", 0, "s1", {"a", "b", "c"}, "A", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    ASSERT_TRUE(bank.db->execute("alter table t drop column 标记"));
+    DisplaySettings marked = drillAll();
+    marked.stfw = 4;
+    const Status refused = session.start(marked);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find("标记"), std::string::npos) << refused.message();
+    EXPECT_FALSE(session.isOpen());
+}
+
+TEST(ShowQuestion, CaptionRowsAndAnswerArea) {
+    BankFixture bank;
+    bank.add({"第二章", 1, "multi", {"a", "b", "c", " ", "", "  "}, "AC", "why"});
+    bank.add({"", 2, "tf", {}, "错", ""});
+    bank.add({"", 3, "essay", {}, "because", "why"});
+    bank.add({"", 0, "five", {"a", "b", "", "", "e"}, "B", ""});
+    DisplaySettings s = drillAll();
+    s.rightWord = "√";
+    s.wrongWord = "×";
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    const QuestionView& v = session.view();
+    EXPECT_EQ(v.windowCaption, "1 / 4   多选  第二章");
+    EXPECT_EQ(v.stem, "multi");
+    EXPECT_EQ(visibleRows(v), "ABC");  // D and F hold blanks only
+    EXPECT_EQ(v.rows[0].caption, "A.a");
+    EXPECT_EQ(v.rows[3].caption, "D. ");
+    EXPECT_TRUE(v.submitButtons);
+    EXPECT_FALSE(v.answerShown || v.inputShown || v.explanationShown);
+    EXPECT_EQ(v.answerCaption, "正确答案：AC");
+    EXPECT_EQ(v.jxCaption, "解析");
+
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(v.windowCaption, "2 / 4   判断  ");
+    EXPECT_EQ(visibleRows(v), "AB");
+    EXPECT_EQ(v.rows[0].caption, "√");
+    EXPECT_EQ(v.rows[1].caption, "×");
+    EXPECT_FALSE(v.submitButtons);
+    EXPECT_EQ(session.optionCount(), 3);  // kept from the choice question
+
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(visibleRows(v), "");
+    EXPECT_EQ(v.jxCaption, "解/答");
+    session.btn_jxClick();
+    EXPECT_EQ(visibleRows(v), "A");
+    EXPECT_EQ(v.rows[0].caption, "答案：\nbecause");
+    EXPECT_TRUE(v.explanationShown);
+    EXPECT_FALSE(v.answerShown);
+
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(visibleRows(v), "ABCDE");  // C empty, still shown
+
+    s.showGyOnTitle = false;
+    s.stMode = 1;  // recite
+    ASSERT_TRUE(session.start(s));
+    EXPECT_EQ(v.windowCaption, "1 / 4   多选");
+    EXPECT_EQ(paints(v), "c-c---");
+    EXPECT_TRUE(v.answerShown && v.explanationShown);
+    EXPECT_FALSE(v.inputShown || v.submitButtons);
+    ASSERT_TRUE(session.AClick(1));  // clicks do nothing while reciting
+    EXPECT_EQ(stored(bank, 1, "输入"), "");
+}
+
+TEST(ShowQuestion, TheEmptyDrillSetShowsAnEmptyPageAndWritesNothing) {
+    BankFixture bank;
+    bank.add({"", 0, "s1", {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    s.stfw = 1;  // no favourites
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    const QuestionView& v = session.view();
+    EXPECT_EQ(v.windowCaption, "0 / 0   单选  ");
+    EXPECT_EQ(v.stem, "");
+    EXPECT_EQ(visibleRows(v), "ABC");
+    EXPECT_EQ(v.rows[2].caption, "C.");
+    for (auto command : {&DrillSession::btn_FavoriteClick, &DrillSession::btn_MarkClick,
+                         &DrillSession::deleteCurrent, &DrillSession::act_SubmitExecute,
+                         &DrillSession::Act_NextExecute, &DrillSession::Act_PriExecute})
+        EXPECT_TRUE((session.*command)());
+    EXPECT_TRUE(session.AClick(1));
+    EXPECT_EQ(bank.db->scalar("select count(*) from t where 收藏 or 标记 or 输入 is not null")->toInt(), 0);
+    EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 1);
+    auto statuses = session.answerStatuses();
+    ASSERT_TRUE(statuses);
+    EXPECT_TRUE(statuses->empty());
+}
+
+TEST(Answering, SingleChoiceStoresTheInputItsShuffleAndTheJudgement) {
+    BankFixture bank;
+    const auto id = bank.add({"", 0, "s", {"a", "b", "c", "d"}, "B", "because"});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    ASSERT_TRUE(session.AClick(3));
+    const QuestionView& v = session.view();
+    EXPECT_EQ(stored(bank, id, "输入"), "C");
+    EXPECT_EQ(stored(bank, id, "答题状态"), "1");
+    const std::string scheme = stored(bank, id, "乱序方案");
+    EXPECT_EQ(scheme.size(), 4u);
+    EXPECT_EQ(stored(bank, id, "乱序输入"), std::string(1, shuffledLetter('C', scheme)));
+    EXPECT_EQ(stored(bank, id, "乱序答案"), "");  // a submit writes it, a click does not
+    EXPECT_EQ(paints(v), "-ce---");
+    EXPECT_TRUE(v.answerShown && v.inputShown && v.explanationShown);
+    EXPECT_EQ(v.inputCaption, "我的选择：C");
+    EXPECT_EQ(v.answerCaption, "正确答案：B");
+
+    // Locked until shown again; then open once more, and the scheme is kept.
+    ASSERT_TRUE(session.AClick(2));
+    EXPECT_EQ(stored(bank, id, "输入"), "C");
+    session.act_AllExecute(false);
+    EXPECT_EQ(paints(v), "-ce---");
+    ASSERT_TRUE(session.Act_NextExecute());  // the end: redrawn as answered
+    EXPECT_EQ(paints(v), "-ce---");
+    EXPECT_TRUE(v.answerShown);
+    ASSERT_TRUE(session.AClick(5));  // a hidden row
+    EXPECT_EQ(stored(bank, id, "输入"), "E");
+    EXPECT_EQ(stored(bank, id, "乱序输入"), "@");
+    EXPECT_EQ(stored(bank, id, "乱序方案"), scheme);
+}
+
+TEST(Answering, MultipleChoiceSelectionSubmitAndShortcuts) {
+    BankFixture bank;
+    const auto id = bank.add({"", 1, "m", {"a", "b", "c", "d", "e"}, "ACD", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    const QuestionView& v = session.view();
+
+    session.act_AllExecute(false);
+    EXPECT_EQ(paints(v), "kkkkk-");
+    session.act_InvertSelectExecute();
+    EXPECT_EQ(paints(v), "------");
+    for (int tag : {4, 1, 3, 2, 2}) ASSERT_TRUE(session.AClick(tag));
+    EXPECT_EQ(paints(v), "k-kk--");
+    EXPECT_EQ(stored(bank, id, "输入"), "");  // nothing written before the submit
+    ASSERT_TRUE(session.act_SubmitExecute());
+    EXPECT_EQ(stored(bank, id, "输入"), "ACD");
+    EXPECT_EQ(stored(bank, id, "答题状态"), "0");
+    const std::string scheme = stored(bank, id, "乱序方案");
+    EXPECT_EQ(stored(bank, id, "乱序输入"), shuffledText("ACD", scheme));
+    EXPECT_EQ(stored(bank, id, "乱序答案"), shuffledText("ACD", scheme));
+    EXPECT_EQ(paints(v), "c-cc--");
+    EXPECT_FALSE(v.answerShown);
+
+    // Shown again, it can be answered anew; an empty submit is wrong.
+    ASSERT_TRUE(session.Act_PriExecute());
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_FALSE(v.submitButtons);
+    ASSERT_TRUE(session.act_SubmitExecute());
+    EXPECT_EQ(stored(bank, id, "输入"), "");
+    EXPECT_EQ(stored(bank, id, "答题状态"), "1");
+    EXPECT_EQ(stored(bank, id, "乱序方案"), scheme);
+    EXPECT_TRUE(v.answerShown);
+}
+
+TEST(Answering, SubmitActsOnlyOnMultipleChoiceInDrillMode) {
+    BankFixture bank;
+    const auto single = bank.add({"", 0, "s", {"a", "b", "c"}, "A", ""});
+    const auto tf = bank.add({"", 2, "t", {}, "对", ""});
+    const auto multi = bank.add({"", 1, "m", {"a", "b", "c"}, "AB", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    session.act_AllExecute(false);
+    ASSERT_TRUE(session.act_SubmitExecute());
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.act_SubmitExecute());
+    EXPECT_EQ(stored(bank, single, "答题状态"), "");
+    EXPECT_EQ(stored(bank, tf, "答题状态"), "");
+
+    DisplaySettings recite = drillAll();
+    recite.stMode = 1;
+    ASSERT_TRUE(session.start(recite));
+    ASSERT_TRUE(session.jumpTo(3));
+    session.act_AllExecute(false);
+    ASSERT_TRUE(session.act_SubmitExecute());
+    EXPECT_EQ(stored(bank, multi, "答题状态"), "");
+}
+
+TEST(Answering, TrueFalseStoresTheJudgementWords) {
+    BankFixture bank;
+    const auto right = bank.add({"", 2, "t", {}, "Y", ""});
+    const auto wrong = bank.add({"", 2, "f", {}, "N", ""});
+    DisplaySettings s = drillAll();
+    s.rightWord = "Y";
+    s.wrongWord = "N";
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    ASSERT_TRUE(session.AClick(2));
+    EXPECT_EQ(stored(bank, right, "输入"), "N");
+    EXPECT_EQ(stored(bank, right, "答题状态"), "1");
+    EXPECT_EQ(stored(bank, right, "乱序方案"), "");
+    EXPECT_EQ(paints(session.view()), "ce----");
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(2));
+    EXPECT_EQ(stored(bank, wrong, "答题状态"), "0");
+    EXPECT_EQ(paints(session.view()), "-c----");
+    EXPECT_FALSE(session.view().answerShown);
+}
+
+TEST(Answering, ARightAnswerMovesOnByItselfWhenSkipIsSet) {
+    BankFixture bank;
+    bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 0, "q2", {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    s.skip = true;
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    const QuestionView& v = session.view();
+    ASSERT_TRUE(session.AClick(2));  // wrong: stays
+    EXPECT_EQ(v.stem, "q1");
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(1));  // right on the last: the move finds none
+    EXPECT_EQ(v.stem, "q2");
+    EXPECT_EQ(paints(v), "c-----");
+    EXPECT_FALSE(session.locked());
+    EXPECT_FALSE(v.answerShown);
+
+    // With the end marker already set by "下", the move does nothing: the question
+    // stays locked, without colours.
+    ASSERT_TRUE(bank.db->execute(statements::kClearDrillRecord));
+    ASSERT_TRUE(session.start(s));
+    ASSERT_TRUE(session.AClick(1));
+    EXPECT_EQ(v.stem, "q2");
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(1));
+    EXPECT_EQ(v.stem, "q2");
+    EXPECT_EQ(paints(v), "------");
+    EXPECT_TRUE(session.locked());
+    EXPECT_EQ(bank.db->scalar("select count(*) from t where 答题状态=0")->toInt(), 2);
+}
+
+TEST(Answering, AutoFavoriteMarksAWrongAnswerInTheSamePost) {
+    BankFixture bank;
+    const auto q1 = bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    const auto q2 = bank.add({"", 0, "q2", {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    s.autoFavorite = true;
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    ASSERT_TRUE(session.AClick(1));
+    EXPECT_EQ(stored(bank, q1, "收藏"), "0");
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(3));
+    EXPECT_EQ(stored(bank, q2, "收藏"), "1");
+    EXPECT_TRUE(session.view().favourite);
+}
+
+TEST(Navigation, MarkersAtBothEndsAndOnOneQuestion) {
+    BankFixture bank;
+    for (const char* stem : {"q1", "q2", "q3"}) bank.add({"", 1, stem, {"a", "b", "c"}, "A", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    const QuestionView& v = session.view();
+    struct Step { Status (DrillSession::*move)(); const char* stem; bool redrawn; };
+    const Step steps[] = {
+        {&DrillSession::Act_PriExecute, "q1", false},  // the start marker is set after the start
+        {&DrillSession::Act_NextExecute, "q2", true},
+        {&DrillSession::Act_NextExecute, "q3", true},
+        {&DrillSession::Act_NextExecute, "q3", true},  // finds none, redraws once
+        {&DrillSession::Act_NextExecute, "q3", false},
+        {&DrillSession::Act_PriExecute, "q2", true},
+        {&DrillSession::Act_PriExecute, "q1", true},
+        {&DrillSession::Act_PriExecute, "q1", true},
+        {&DrillSession::Act_PriExecute, "q1", false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        ASSERT_TRUE(session.AClick(2));  // a pending selection, dropped by a redraw
+        const int shown = v.shown;
+        ASSERT_TRUE((session.*steps[i].move)());
+        EXPECT_EQ(v.stem, steps[i].stem) << "step " << i;
+        EXPECT_EQ(v.shown != shown, steps[i].redrawn) << "step " << i;
+        EXPECT_EQ(paints(v) == "------", steps[i].redrawn) << "step " << i;
+        EXPECT_EQ(session.drillSet()->state(), Recordset::State::Browse) << "step " << i;
+        if (!steps[i].redrawn) session.act_AllExecute(true);
+    }
+
+    BankFixture single;
+    single.add({"", 0, "only", {"a", "b", "c"}, "A", ""});
+    DrillSession one(*single.db);
+    ASSERT_TRUE(one.start(drillAll()));
+    int shown = one.view().shown;
+    ASSERT_TRUE(one.Act_PriExecute());
+    EXPECT_EQ(one.view().shown, shown);
+    ASSERT_TRUE(one.Act_NextExecute());
+    EXPECT_EQ(one.view().shown, shown + 1);
+    ASSERT_TRUE(one.Act_NextExecute());
+    EXPECT_EQ(one.view().shown, shown + 1);
+}
+
+TEST(Navigation, FlagsDeletionAndTheCardStatuses) {
+    BankFixture bank;
+    const auto q1 = bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    const auto q2 = bank.add({"", 0, "q2", {"a", "b", "c"}, "A", ""});
+    const auto q3 = bank.add({"", 0, "q3", {"a", "b", "c"}, "A", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    const QuestionView& v = session.view();
+
+    ASSERT_TRUE(session.btn_FavoriteClick());
+    ASSERT_TRUE(session.btn_MarkClick());
+    EXPECT_TRUE(v.favourite && v.marked);
+    EXPECT_EQ(stored(bank, q1, "收藏 || 标记"), "11");
+    ASSERT_TRUE(session.btn_FavoriteClick());
+    EXPECT_FALSE(v.favourite);
+    EXPECT_EQ(stored(bank, q1, "收藏 || 标记"), "01");
+
+    ASSERT_TRUE(session.AClick(1));
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(2));
+    auto statuses = session.answerStatuses();
+    ASSERT_TRUE(statuses);
+    EXPECT_EQ(*statuses, (std::vector<AnswerStatus>{AnswerStatus::Right, AnswerStatus::Wrong, AnswerStatus::None}));
+
+    ASSERT_TRUE(session.jumpTo(3));
+    EXPECT_EQ(v.stem, "q3");
+    ASSERT_TRUE(session.jumpTo(2));
+    ASSERT_TRUE(session.deleteCurrent());  // the following question is shown
+    EXPECT_EQ(v.stem, "q3");
+    EXPECT_EQ(v.windowCaption, "2 / 2   单选  ");
+    EXPECT_EQ(stored(bank, q2, "count(*)"), "0");
+    ASSERT_TRUE(session.deleteCurrent());  // the last: the new last row
+    EXPECT_EQ(v.stem, "q1");
+    EXPECT_EQ(stored(bank, q3, "count(*)"), "0");
+    ASSERT_TRUE(session.deleteCurrent());
+    EXPECT_EQ(v.windowCaption, "0 / 0   单选  ");
+    EXPECT_EQ(stored(bank, q1, "count(*)"), "0");
+}
+
+TEST(Failures, AFailedPostKeepsTheScreenAndTheCursor) {
+    BankFixture bank;
+    const auto q1 = bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 0, "q2", {"a", "b", "c"}, "A", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    const QuestionView& v = session.view();
+    // Another program removes the question under the drill.
+    auto other = Database::open(bank.dir.file(kBankFileName));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other.value()->execute("delete from t where id=?", {Value(q1)}));
+
+    const Status answered = session.AClick(2);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(paints(v), "------");
+    EXPECT_FALSE(session.locked());
+    EXPECT_FALSE(session.btn_FavoriteClick());
+    EXPECT_FALSE(v.favourite);
+    EXPECT_FALSE(session.Act_NextExecute());  // the pending answer cannot be posted: no move
+    EXPECT_EQ(v.stem, "q1");
+    EXPECT_EQ(session.drillSet()->recNo(), 1);
+}
