@@ -142,11 +142,16 @@ void TfrmMain::FormResize() {
     pnl_HomeHome->move((pnl_Home->width() - pnl_HomeHome->width()) / 2, pnl_HomeHome->y());
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key >= Qt::Key_A && key <= Qt::Key_F && (event->modifiers() & Qt::ControlModifier))
-        pressedWithCtrl_.insert(key);
-    QWidget::keyPressEvent(event);
+bool TfrmMain::event(QEvent* event) {
+    // Every key press is offered to the shortcuts first, and a Ctrl+letter shortcut
+    // then eats the press: only this offer is sure to pass here.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        if (key >= Qt::Key_A && key <= Qt::Key_F && (press->modifiers() & Qt::ControlModifier))
+            pressedWithCtrl_.insert(key);
+    }
+    return QWidget::event(event);
 }
 
 void TfrmMain::keyReleaseEvent(QKeyEvent* event) {

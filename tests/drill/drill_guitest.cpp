@@ -1,0 +1,180 @@
+#include <QtTest>
+
+#include "app/MainWindow.h"
+#include "app/QtConvert.h"
+#include "app/ScriptedPrompter.h"
+#include "drill/AnswerCard.h"
+#include "drill/DrillPanel.h"
+#include "drill/OptionRowLabel.h"
+#include "support/BankFixture.h"
+
+using namespace bramel;
+using namespace bramel::test;
+
+namespace {
+
+constexpr int kCorrect = 0x00FF00;
+constexpr int kError = 0x0000FF;
+constexpr int kChecked = 0xFFFF00;
+
+struct Drill {
+    BankFixture bank;
+    ScriptedPrompter prompter;
+    ErrorDisplay errors{prompter};
+    AppContext context{*bank.db, bank.ini, prompter, errors};
+};
+
+void letter(QWidget* w, Qt::Key key) {
+    QTest::keyPress(w, key);
+    QTest::keyRelease(w, key);
+}
+
+QString stored(BankFixture& bank, std::int64_t id, const char* field) {
+    auto v = bank.db->scalar(std::string("select ") + field + " from t where id=?", {Value(id)});
+    return v ? qs(v->toText()) : QString("<error>");
+}
+
+// Backgrounds of rows A..F: - window, k checked, c correct, e error.
+QString paints(DrillPanel* panel) {
+    QString out;
+    for (auto* row : panel->rows) {
+        const int c = fromQColor(row->background());
+        out += c == kCorrect ? 'c' : c == kError ? 'e' : c == kChecked ? 'k' : '-';
+    }
+    return out;
+}
+
+}  // namespace
+
+class DrillGuiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeDrillWithKeysAndClicks();
+    void refusedStartKeepsTheHomePanel();
+};
+
+void DrillGuiTest::wholeDrillWithKeysAndClicks() {
+    Drill d;
+    BankFixture& bank = d.bank;
+    QString longStem;
+    for (int i = 0; i < 60; ++i) longStem += "这是一段很长的题干，";
+    const auto q1 = bank.add({"第一章", 0, "单选题", {"a", "b", "c", "d"}, "B", "选B"});
+    const auto q2 = bank.add({"第一章", 1, "多选题", {"a", "b", "c", "d", "e"}, "ACD", ""});
+    const auto q3 = bank.add({"第二章", 2, "判断题", {}, "对", ""});
+    const auto q4 = bank.add({"第二章", 3, us(longStem), {}, "答", "解"});
+    const auto q5 = bank.add({"第三章", 0, "要删的题", {"a", "b", "c"}, "A", ""});
+    QVERIFY(bank.ini.writeAll({{"Tmlx", "6"}, {"TG_FontSize", "16"}, {"CorrectColor", std::to_string(kCorrect)},
+                                   {"ErrorColor", std::to_string(kError)}, {"CheckedColor", std::to_string(kChecked)}}));
+
+    TfrmMain w(d.context);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    DrillPanel* panel = w.drillPanel();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    QVERIFY(w.drilling());
+    QCOMPARE(w.windowTitle(), QString("1 / 5   单选  第一章"));
+    QCOMPARE(panel->TG->height(), 120);
+    QCOMPARE(panel->TG->font().pointSize(), 16);
+    const QRect a = panel->rows[0]->geometry();
+    QCOMPARE(panel->rows[1]->y(), a.bottom() + 1 + 5 + 5 + 5);  // a 5-pixel spacer, 5 pixels on each side
+
+    // Single choice by key: wrong, so it stays with the answer shown.
+    letter(&w, Qt::Key_C);
+    QCOMPARE(paints(panel), QString("-ce---"));
+    QVERIFY(panel->Answer->isVisible() && panel->input->isVisible() && panel->jx->isVisible());
+    QCOMPARE(panel->input->text(), QString("我的选择：C"));
+
+    // Multiple choice: Ctrl+A, whose letter is let go after Ctrl, selects and never clicks.
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(panel->TG->text(), QString("多选题"));
+    QVERIFY(panel->btn_Submit->isVisible());
+    QTest::keyPress(&w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(&w, Qt::Key_A, Qt::NoModifier);
+    QCOMPARE(paints(panel), QString("kkkkk-"));
+    QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(paints(panel), QString("------"));
+    QTest::mouseClick(panel->rows[0], Qt::LeftButton);
+    letter(&w, Qt::Key_D);
+    letter(&w, Qt::Key_C);
+    QCOMPARE(paints(panel), QString("k-kk--"));
+    QTest::mouseClick(panel->btn_Submit, Qt::LeftButton);  // right: on to the next by itself
+
+    // True/false by mouse: wrong; then the favourite.
+    QCOMPARE(w.windowTitle(), QString("3 / 5   判断  第二章"));
+    QCOMPARE(panel->rows[1]->text(), QString("错"));
+    QTest::mouseClick(panel->rows[1], Qt::LeftButton);
+    QCOMPARE(paints(panel), QString("ce----"));
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(panel->btn_Favorite->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+
+    // Question and answer: a long stem shrinks; "解/答" shows the answer; Ctrl+M marks.
+    QTest::mouseClick(panel->btn_next, Qt::LeftButton);
+    QCOMPARE(panel->btn_jx->text(), QString("解/答"));
+    QVERIFY(panel->TG->height() <= 120);
+    QVERIFY(panel->TG->font().pointSize() < 16);
+    QVERIFY(!panel->rows[0]->isVisible());
+    QTest::mouseClick(panel->btn_jx, Qt::LeftButton);
+    QVERIFY(panel->rows[0]->isVisible());
+    QCOMPARE(panel->rows[0]->text(), QString("答案：\n答"));
+    QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(panel->btn_Mark->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    QCOMPARE(panel->btn_Favorite->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+
+    // Deleting the last question: "No" keeps it, "Yes" removes it and shows the new last one.
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    d.prompter.confirmAnswers = {false, true};
+    QTest::mouseClick(panel->btn_Delete, Qt::LeftButton);
+    QCOMPARE(stored(bank, q5, "count(*)"), QString("1"));
+    QTest::keyClick(&w, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(d.prompter.questions, QStringList({"警告|删除?", "警告|删除?"}));
+    QCOMPARE(w.windowTitle(), QString("4 / 4   问答  第二章"));
+
+    // The card shows every status and jumps to the clicked question.
+    QString cardTitle;
+    QList<QColor> colours;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<Tfrm_Card*>(QApplication::activeModalWidget());
+        if (!card) return;
+        cardTitle = card->windowTitle();
+        for (int n = 1; n <= card->cells()->count(); ++n) colours << card->cells()->cellColor(n);
+        QTest::mouseClick(card->cells(), Qt::LeftButton, {}, QPoint(50, 30));  // cell 1
+    });
+    QTest::mouseClick(panel->btn_card, Qt::LeftButton);
+    QCOMPARE(cardTitle, QString("答题卡"));
+    const QColor face = panel->palette().color(QPalette::Button);
+    QCOMPARE(colours, QList<QColor>({QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 0, 0), face}));
+    QCOMPARE(w.windowTitle(), QString("1 / 4   单选  第一章"));
+    QCOMPARE(paints(panel), QString("-ce---"));  // shown again as answered
+
+    QTest::mouseClick(panel->btn_Back, Qt::LeftButton);
+    QVERIFY(!w.drilling());
+    QCOMPARE(w.windowTitle(), QString("Bramel"));
+    QVERIFY(!panel->session().isOpen());
+    QCOMPARE(d.prompter.errors, QStringList());
+
+    bank.reopen();
+    QCOMPARE(stored(bank, q1, "输入 || '/' || 答题状态"), QString("C/1"));
+    QCOMPARE(stored(bank, q2, "输入 || '/' || 答题状态 || '/' || length(乱序答案)"), QString("ACD/0/3"));
+    QCOMPARE(stored(bank, q3, "输入 || '/' || 答题状态 || '/' || 收藏 || 标记"), QString("错/1/10"));
+    QCOMPARE(stored(bank, q4, "coalesce(输入, 'null') || '/' || 收藏 || 标记"), QString("null/01"));
+    QCOMPARE(stored(bank, q5, "count(*)"), QString("0"));
+}
+
+void DrillGuiTest::refusedStartKeepsTheHomePanel() {
+    Drill d;
+    d.bank.add({"", 0, "q", {"a", "b", "c"}, "A", ""});
+    QVERIFY(d.bank.db->execute("alter table t drop column 收藏"));
+    QVERIFY(d.bank.ini.writeInteger("Stfw", 1));
+    TfrmMain w(d.context);
+    w.show();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    QVERIFY(!w.drilling());
+    QCOMPARE(d.prompter.errors.size(), 1);
+    QVERIFY(d.prompter.errors[0].contains("收藏"));
+    QVERIFY(!w.drillPanel()->session().isOpen());
+    QCOMPARE(w.windowTitle(), QString("Bramel"));
+}
+
+QTEST_MAIN(DrillGuiTest)
+#include "drill_guitest.moc"
