@@ -52,8 +52,8 @@ private slots:
         TfrmMain w(env.context);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (const QSize size : {QSize(1024, 768), QSize(1301, 800), QSize(900, 700)}) {
-            w.resize(size);
+        for (const QSize size : {QSize(), QSize(1301, 800), QSize(900, 700)}) {
+            if (size.isValid()) w.resize(size);
             QApplication::processEvents();
             auto* home = w.findChild<QWidget*>("pnl_Home");
             auto* homeHome = w.findChild<QWidget*>("pnl_HomeHome");
