@@ -250,6 +250,7 @@ void DrillPanel::run(const std::function<Status()>& command) {
 }
 
 void DrillPanel::AClick(int tag) {
+    emit optionActivated(tag);
     run([this, tag] { return session_.AClick(tag); });
 }
 
@@ -368,23 +369,16 @@ void DrillPanel::applySettings(const DisplaySettings& s) {
 }
 
 void DrillPanel::layoutForWidth(int rightEdgeInWindow) {
-    // Measured from the panel's own place: its children may not be laid out yet.
-    const int jxLeft = mapTo(window(), QPoint(0, 0)).x() + jx->x();
+    const int jxLeft = jx->mapTo(window(), QPoint(0, 0)).x();
     jx->resize(qMax(50, rightEdgeInWindow - jxLeft - 20), jx->height());
-    pnl_btns->move((width() - pnl_btns->width()) / 2, pnl_btns->y());
+    pnl_btns->move((pnlBtns->width() - pnl_btns->width()) / 2, pnl_btns->y());
     pnl_submit->move((width() - pnl_submit->width()) / 2, pnl_submit->y());
-    stackRows();
 }
 
 void DrillPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutForWidth(mapTo(window(), QPoint(width(), 0)).x());
-    if (session_.isOpen()) fitStem();
-}
-
-void DrillPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    layoutForWidth(mapTo(window(), QPoint(width(), 0)).x());
+    // Rows and the stem wrap at the new width.
+    stackRows();
     if (session_.isOpen()) fitStem();
 }
 

@@ -84,9 +84,12 @@ public slots:
     void btn_DeleteClick();
     void btn_cardClick();
 
+signals:
+    // A row was activated by a click or its letter, whether or not a drill takes it.
+    void optionActivated(int tag);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut,
