@@ -30,6 +30,10 @@ QColor CardCells::cellColor(int n) const {
 void CardCells::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::ButtonText));
+    // Numbers are placed by their advance, not laid out in a rectangle: a card shows
+    // a few hundred of them at once.
+    const QFontMetrics metrics = fontMetrics();
+    const int baseline = (card::kCellHeight + metrics.ascent() - metrics.descent()) / 2;
     // Only the rows of cells inside the exposed area.
     const QRect exposed = event->rect();
     const int rowPitch = card::kCellHeight + card::kGap;
@@ -42,7 +46,8 @@ void CardCells::paintEvent(QPaintEvent* event) {
             const card::Rect r = card::cellRect(n);
             const QRect cell(r.left, r.top, r.width, r.height);
             painter.fillRect(cell, cellColor(n));
-            painter.drawText(cell, Qt::AlignCenter, QString::number(n));
+            const QString number = QString::number(n);
+            painter.drawText(r.left + (r.width - metrics.horizontalAdvance(number)) / 2, r.top + baseline, number);
         }
     }
 }

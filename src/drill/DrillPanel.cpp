@@ -72,6 +72,7 @@ QIcon flagIcon(bool filled) {
 }
 
 void setCaptionColor(QPushButton* button, const QColor& color) {
+    if (button->palette().color(QPalette::ButtonText) == color) return;
     QPalette p = button->palette();
     p.setColor(QPalette::ButtonText, color);
     button->setPalette(p);
@@ -302,7 +303,8 @@ void DrillPanel::render() {
     input->setText(qs(v.inputCaption));
     Answer->setVisible(v.answerShown);
     input->setVisible(v.inputShown);
-    if (jx->toPlainText() != qs(v.explanation)) jx->setPlainText(qs(v.explanation));
+    // Laying out the explanation costs as much as the rest: only when it shows.
+    if (v.explanationShown && jx->toPlainText() != qs(v.explanation)) jx->setPlainText(qs(v.explanation));
     lbl_jx->setVisible(v.explanationShown);
     jx->setVisible(v.explanationShown);
     UpdateFlagButtons(v.favourite, v.marked);
@@ -334,9 +336,9 @@ void DrillPanel::stackRows() {
     int bottom = kRowGap;
     for (size_t i = 0; i < rows.size(); ++i) {
         OptionRowLabel* row = rows[i];
+        if (row->isHidden()) continue;
         row->setFixedWidth(width);
         row->fitHeight();
-        if (row->isHidden()) continue;
         row->move(kRowMargin, bottom + kRowGap);
         spacers[i + 1]->setGeometry(kRowMargin, row->geometry().bottom() + 1 + kRowGap, width, kRowGap);
         bottom = spacers[i + 1]->geometry().bottom() + 1;

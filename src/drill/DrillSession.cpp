@@ -1,6 +1,9 @@
 #include "drill/DrillSession.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include <sqlite3.h>
 
 #include "store/Statements.h"
 
@@ -291,24 +294,48 @@ Status DrillSession::jumpTo(int recNo) {
 Result<std::vector<AnswerStatus>> DrillSession::answerStatuses() {
     std::vector<AnswerStatus> out;
     if (!hasQuestion()) return out;
-    std::string ids = "[";
-    for (const std::int64_t id : set_->ids()) {
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(id);
+    const std::vector<std::int64_t>& ids = set_->ids();
+    out.assign(ids.size(), AnswerStatus::None);
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    const std::int64_t span = *high - *low + 1;
+    const auto statusOf = [](std::int64_t v) {
+        return v == 0 ? AnswerStatus::Right : v == 1 ? AnswerStatus::Wrong : AnswerStatus::None;
+    };
+
+    // A set that covers most of its id range is read in one pass over that range,
+    // faster than looking each question up; a sparse set is looked up id by id.
+    if (span <= 4 * static_cast<std::int64_t>(ids.size())) {
+        std::vector<int> place(static_cast<size_t>(span), -1);
+        for (size_t i = 0; i < ids.size(); ++i) place[static_cast<size_t>(ids[i] - *low)] = static_cast<int>(i);
+        auto st = Statement::prepare(db_, statements::kAnswerStatusOfIdRange);
+        if (!st) return st.status();
+        if (Status s = st->bind({Value(*low), Value(*high)}); !s) return s;
+        // The hot loop of a large card: raw calls, no per-row Result.
+        sqlite3_stmt* raw = st->raw();
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            const int at = place[static_cast<size_t>(sqlite3_column_int64(raw, 0) - *low)];
+            if (at >= 0 && sqlite3_column_type(raw, 1) == SQLITE_INTEGER)
+                out[static_cast<size_t>(at)] = statusOf(sqlite3_column_int64(raw, 1));
+        }
+        if (rc != SQLITE_DONE) return Status::Error(db_.lastError());
+        return out;
     }
-    ids += ']';
+
+    std::string list = "[";
+    for (const std::int64_t id : ids) {
+        if (list.size() > 1) list += ',';
+        list += std::to_string(id);
+    }
+    list += ']';
     auto st = Statement::prepare(db_, statements::kAnswerStatusOfIds);
     if (!st) return st.status();
-    if (Status s = st->bind(1, Value(ids)); !s) return s;
-    out.reserve(set_->ids().size());
-    for (;;) {
+    if (Status s = st->bind(1, Value(list)); !s) return s;
+    for (size_t i = 0; i < out.size(); ++i) {
         auto row = st->step();
         if (!row) return row.status();
         if (!row.value()) break;
-        const Value status = st->column(0);
-        out.push_back(status == Value(0) ? AnswerStatus::Right
-                      : status == Value(1) ? AnswerStatus::Wrong
-                                           : AnswerStatus::None);
+        if (const Value v = st->column(0); v.isInt()) out[i] = statusOf(v.toInt());
     }
     return out;
 }

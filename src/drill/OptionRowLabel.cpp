@@ -14,6 +14,7 @@ OptionRowLabel::OptionRowLabel(const QString& letter, int tag, QWidget* parent) 
 }
 
 void OptionRowLabel::setBackground(const QColor& color) {
+    if (background() == color) return;  // a palette change costs a relayout of the row
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);

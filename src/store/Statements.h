@@ -78,6 +78,8 @@ inline constexpr const char* kDeleteById = "delete from t where id=?";
 // array's order; an id no longer in t gives NULL.
 inline constexpr const char* kAnswerStatusOfIds =
     "select t.答题状态 from json_each(?) as j left join t on t.id=j.value order by j.key";
+// id and 答题状态 of every question from one id to another, in one pass over t.
+inline constexpr const char* kAnswerStatusOfIdRange = "select id,答题状态 from t where id between ? and ?";
 // "update t set f1=?,f2=?… where id=?" for the given field names.
 std::string updateRow(const std::vector<std::string>& fields);
 // "insert into t (f1,f2,…) values (?,?,…)"; no fields gives "insert into t default values".

@@ -446,6 +446,37 @@ TEST(Navigation, FlagsDeletionAndTheCardStatuses) {
     EXPECT_EQ(stored(bank, q1, "count(*)"), "0");
 }
 
+TEST(AnswerCard, StatusesFollowTheSetOrderWhetherItsIdsAreDenseOrSparse) {
+    BankFixture bank;
+    for (int i = 1; i <= 40; ++i) bank.add({"", 0, "q" + std::to_string(i), {"a", "b", "c"}, "A", ""});
+    ASSERT_TRUE(bank.db->execute("update t set 答题状态=id%3 where id%3<2"));
+    ASSERT_TRUE(bank.db->execute("update t set 答题状态=7 where id=4"));  // not a status the drill writes
+    ASSERT_TRUE(bank.db->execute("update t set 收藏=true where id in (3,4,5,6,38,39)"));
+    DisplaySettings s = drillAll();
+    s.randomTm = true;
+    for (const int scope : {0, 1}) {  // all 40 in one id range; six spread over it
+        s.stfw = scope;
+        DrillSession session(*bank.db);
+        ASSERT_TRUE(session.start(s));
+        const auto ids = session.drillSet()->ids();
+        // A member deleted meanwhile by another program reads as never answered.
+        const std::int64_t gone = scope == 0 ? 5 : 6;
+        auto other = Database::open(bank.dir.file(kBankFileName));
+        ASSERT_TRUE(other.value()->execute("delete from t where id=?", {Value(gone)}));
+        auto statuses = session.answerStatuses();
+        ASSERT_TRUE(statuses) << statuses.message();
+        ASSERT_EQ(statuses->size(), ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const auto id = ids[i];
+            const AnswerStatus expected = id == 4 || id == gone ? AnswerStatus::None
+                                          : id % 3 == 0      ? AnswerStatus::Right
+                                          : id % 3 == 1      ? AnswerStatus::Wrong
+                                                             : AnswerStatus::None;
+            EXPECT_EQ((*statuses)[i], expected) << "scope " << scope << ", id " << id;
+        }
+    }
+}
+
 TEST(Failures, AFailedPostKeepsTheScreenAndTheCursor) {
     BankFixture bank;
     const auto q1 = bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
