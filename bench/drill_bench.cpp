@@ -92,6 +92,12 @@ void drillStart(const std::string& bank100k) {
 void answer(const std::string& bank100k) {
     auto db = openBank(copyOf(bank100k, "answer-bench.db"));
     Window env(*db, outDir() + "/drill-bench.ini");
+    // A settings file as the settings dialog leaves it: the stem size is read from it
+    // for every question.
+    must(env.ini.writeAll({{"Tmlx", "0"}, {"Stfw", "0"}, {"Skip", "1"}, {"RandomTm", "0"}, {"STmode", "0"},
+                           {"BackColor", "32896"}, {"CorrectColor", "65280"}, {"ErrorColor", "255"},
+                           {"CheckedColor", "16776960"}, {"TG_Fontname", "微软雅黑"}, {"TG_FontSize", "14"},
+                           {"AA_FontSize", "12"}, {"DA_FontSize", "12"}, {"SR_FontSize", "12"}, {"JX_FontSize", "12"}}));
     TfrmMain w(env.context);
     w.show();
     DisplaySettings singles;  // single choice, in order, on to the next after a right answer
@@ -105,7 +111,7 @@ void answer(const std::string& bank100k) {
     sqlite3_stmt* status = prepare(db->handle(), "update t set 答题状态=? where id=?");
     std::int64_t id = 40001;  // single-choice questions far from those answered
     const auto one = compare(
-        41,
+        61,
         [&] {
             const int before = panel->session().drillSet()->recNo();
             panel->AClick(2);  // "B", the right answer

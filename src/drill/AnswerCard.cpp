@@ -29,7 +29,9 @@ QColor CardCells::cellColor(int n) const {
 
 void CardCells::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::ButtonText));
+    // A thin edge, so that a cell in the card's own colour still shows as a cell.
+    const QPen edge(palette().color(QPalette::Mid));
+    const QPen text(palette().color(QPalette::ButtonText));
     // Numbers are placed by their advance, not laid out in a rectangle: a card shows
     // a few hundred of them at once.
     const QFontMetrics metrics = fontMetrics();
@@ -46,6 +48,9 @@ void CardCells::paintEvent(QPaintEvent* event) {
             const card::Rect r = card::cellRect(n);
             const QRect cell(r.left, r.top, r.width, r.height);
             painter.fillRect(cell, cellColor(n));
+            painter.setPen(edge);
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(text);
             const QString number = QString::number(n);
             painter.drawText(r.left + (r.width - metrics.horizontalAdvance(number)) / 2, r.top + baseline, number);
         }

@@ -317,6 +317,7 @@ void DrillPanel::fitStem() {
     QFont font = TG->font();
     font.setPointSize(qMax(1, stemFontSize_));
     TG->setFont(font);
+    TG->setMinimumHeight(0);  // else the label measures no lower than the last fit
     int height = TG->heightForWidth(width);
     if (height < kStemLowest) {
         height = kStemHeight;

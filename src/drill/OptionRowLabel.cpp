@@ -22,7 +22,11 @@ void OptionRowLabel::setBackground(const QColor& color) {
 
 QColor OptionRowLabel::background() const { return palette().color(QPalette::Window); }
 
-void OptionRowLabel::fitHeight() { setFixedHeight(qMax(heightForWidth(width()), fontMetrics().height())); }
+void OptionRowLabel::fitHeight() {
+    // A label measures no lower than its minimum height, which the last fit fixed.
+    setMinimumHeight(0);
+    setFixedHeight(qMax(heightForWidth(width()), fontMetrics().height()));
+}
 
 void OptionRowLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(tag_);

@@ -123,6 +123,9 @@ void DrillGuiTest::wholeDrillWithKeysAndClicks() {
 
     // Deleting the last question: "No" keeps it, "Yes" removes it and shows the new last one.
     QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(panel->TG->height(), 120);  // a short stem again, at the stored size
+    QCOMPARE(panel->TG->font().pointSize(), 16);
+    QCOMPARE(panel->rows[0]->height(), panel->rows[1]->height());  // one line again
     d.prompter.confirmAnswers = {false, true};
     QTest::mouseClick(panel->btn_Delete, Qt::LeftButton);
     QCOMPARE(stored(bank, q5, "count(*)"), QString("1"));
