@@ -186,33 +186,13 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     connect(Act_Next, &QAction::triggered, this, [this] { run([this] { return session_.Act_NextExecute(); }); });
     connect(Act_Pri, &QAction::triggered, this, [this] { run([this] { return session_.Act_PriExecute(); }); });
     connect(act_Submit, &QAction::triggered, this, [this] { run([this] { return session_.act_SubmitExecute(); }); });
-    connect(act_All, &QAction::triggered, this, [this] {
-        run([this] {
-            session_.act_AllExecute(false);
-            return Status::Ok();
-        });
-    });
-    connect(act_unselectAll, &QAction::triggered, this, [this] {
-        run([this] {
-            session_.act_AllExecute(true);
-            return Status::Ok();
-        });
-    });
-    connect(act_InvertSelect, &QAction::triggered, this, [this] {
-        run([this] {
-            session_.act_InvertSelectExecute();
-            return Status::Ok();
-        });
-    });
+    connect(act_All, &QAction::triggered, this, [this] { apply([this] { session_.act_AllExecute(false); }); });
+    connect(act_unselectAll, &QAction::triggered, this, [this] { apply([this] { session_.act_AllExecute(true); }); });
+    connect(act_InvertSelect, &QAction::triggered, this, [this] { apply([this] { session_.act_InvertSelectExecute(); }); });
     connect(act_Fav, &QAction::triggered, this, [this] { run([this] { return session_.btn_FavoriteClick(); }); });
     connect(act_mark, &QAction::triggered, this, [this] { run([this] { return session_.btn_MarkClick(); }); });
     connect(act_del, &QAction::triggered, this, &DrillPanel::btn_DeleteClick);
-    connect(btn_jx, &QPushButton::clicked, this, [this] {
-        run([this] {
-            session_.btn_jxClick();
-            return Status::Ok();
-        });
-    });
+    connect(btn_jx, &QPushButton::clicked, this, [this] { apply([this] { session_.btn_jxClick(); }); });
     connect(btn_card, &QPushButton::clicked, this, &DrillPanel::btn_cardClick);
     setActive(false);
 }
@@ -247,6 +227,12 @@ void DrillPanel::closeDrill() { session_.close(); }
 void DrillPanel::run(const std::function<Status()>& command) {
     if (!session_.isOpen()) return;
     context_.errors.run(command, window());
+    render();
+}
+
+void DrillPanel::apply(const std::function<void()>& command) {
+    if (!session_.isOpen()) return;
+    command();
     render();
 }
 

@@ -96,6 +96,8 @@ private:
                         QPushButton* button);
     // Runs a session command, shows its failure, and renders what was reached.
     void run(const std::function<Status()>& command);
+    // Runs a session command that cannot fail and renders what it changed.
+    void apply(const std::function<void()>& command);
     void render();
     void fitStem();
     void stackRows();

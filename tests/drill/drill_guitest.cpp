@@ -133,7 +133,18 @@ void DrillGuiTest::wholeDrillWithKeysAndClicks() {
     QCOMPARE(d.prompter.questions, QStringList({"警告|删除?", "警告|删除?"}));
     QCOMPARE(w.windowTitle(), QString("4 / 4   问答  第二章"));
 
-    // The card shows every status and jumps to the clicked question.
+    // The card shows every status and jumps to the clicked question; closed without a
+    // click, it leaves the question as it was.
+    QSize cardSize;
+    QTimer::singleShot(0, [&] {
+        if (auto* card = qobject_cast<Tfrm_Card*>(QApplication::activeModalWidget())) {
+            cardSize = card->size();
+            card->close();
+        }
+    });
+    QTest::mouseClick(panel->btn_card, Qt::LeftButton);
+    QCOMPARE(cardSize, QSize(640, 95));
+    QCOMPARE(w.windowTitle(), QString("4 / 4   问答  第二章"));
     QString cardTitle;
     QList<QColor> colours;
     QTimer::singleShot(0, [&] {
