@@ -44,7 +44,9 @@ TEST(ShuffleScheme, IsAlwaysOneSingleCycleOverAllDigits) {
         // Every one of the (count - 1)! single cycles comes up.
         const size_t cycles[] = {0, 0, 0, 2, 6, 24, 120};
         EXPECT_EQ(seen.size(), cycles[count]) << count;
-        if (count == 3) EXPECT_EQ(seen, (std::set<std::string>{"231", "312"}));
+        if (count == 3) {
+            EXPECT_EQ(seen, (std::set<std::string>{"231", "312"}));
+        }
     }
 }
 
