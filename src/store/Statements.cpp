@@ -108,6 +108,10 @@ std::string insertRow(const std::vector<std::string>& fields) {
     return "insert into t (" + names + ") values (" + marks + ")";
 }
 
+std::string importRow() {
+    return insertRow({"纲要", "题型", "题干", "解析", "答案", "A", "B", "C", "D", "E", "F"});
+}
+
 std::string idsOf(const std::string& selection) { return "select id from (" + selection + ")"; }
 
 const char* const kSchema = R"SQL(
