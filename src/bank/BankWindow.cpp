@@ -1,6 +1,7 @@
 #include "bank/BankWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -8,6 +9,7 @@
 
 #include "app/QtConvert.h"
 #include "bank/BankGridModel.h"
+#include "bank/Importer.h"
 
 namespace bramel {
 namespace {
@@ -135,6 +137,7 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     }
 
     connect(edt1, &QLineEdit::textChanged, this, &Tfrm_grid::edt1Change);
+    connect(btn_imp_xls, &QPushButton::clicked, this, &Tfrm_grid::btn_imp_xlsClick);
     connect(btn_Clear, &QPushButton::clicked, this, &Tfrm_grid::btn_ClearClick);
     connect(n_delCur, &QAction::triggered, this, &Tfrm_grid::btn_DeleteClick);
     connect(del_type3, &QAction::triggered, this, &Tfrm_grid::del_type3Click);
@@ -152,7 +155,6 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
         [this](const QString& message) { context_.errors.show(Status::Error(us(message)), this); },
         Qt::QueuedConnection);
     connect(header, &QHeaderView::sectionResized, this, &Tfrm_grid::placeCount);
-    connect(header, &QHeaderView::geometriesChanged, this, &Tfrm_grid::placeCount);
     connect(GridMain->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Tfrm_grid::placeCount);
 
     pnl_bottom->installEventFilter(this);
@@ -185,6 +187,33 @@ void Tfrm_grid::N1Click(int tag) {
 void Tfrm_grid::N4Click() { runCommand(BankCommand::StripOptionPrefixes); }
 
 void Tfrm_grid::N_UpdateABCDEFClick() { runCommand(BankCommand::UpdateOptionCounts); }
+
+void Tfrm_grid::btn_imp_xlsClick() {
+    ImportOptions options;
+    options.emptyFirst = context_.prompter.confirm(this, QString(), "导入前是否删除现存所有记录？",
+                                                   Prompter::Buttons::YesNo, true);
+    const QString path = context_.prompter.openFileName(this, QString(), QString());
+    if (path.isEmpty()) return;
+    options.rightWord = settings_.rightWord;
+    options.wrongWord = settings_.wrongWord;
+    options.progress = [this](int runningNumber) {
+        setWindowTitle(QString::number(runningNumber));
+        QCoreApplication::processEvents();
+    };
+    model_->close();
+    setBusy(true);
+    const ImportReport report = importQuestions(context_.db, us(path), options);
+    setBusy(false);
+    context_.prompter.inform(this, qs(report.message()));
+    showGridStatus(model_->reopen());
+    setWindowTitle(kCaption);
+}
+
+void Tfrm_grid::setBusy(bool busy) {
+    busy_ = busy;
+    for (QWidget* w : {static_cast<QWidget*>(edt1), static_cast<QWidget*>(GridMain), pnl_btns}) w->setEnabled(!busy);
+    pb_import->setVisible(busy);
+}
 
 void Tfrm_grid::runCommand(BankCommand command, std::int64_t currentId) {
     const BankCommandRule& rule = BankMaintenance::rule(command);

@@ -68,6 +68,7 @@ public slots:
     void N1Click(int tag);
     void N4Click();
     void N_UpdateABCDEFClick();
+    void btn_imp_xlsClick();
     void reject() override;
 
 protected:
@@ -77,6 +78,8 @@ protected:
 private:
     void runCommand(BankCommand command, std::int64_t currentId = 0);
     void showGridStatus(const Status& status);
+    // While busy the window takes no input but keeps repainting.
+    void setBusy(bool busy);
     void gridOpened();
     void FormResize();
     // Keeps the count under the 题干 column as columns resize and the grid scrolls.

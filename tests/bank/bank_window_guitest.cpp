@@ -49,6 +49,12 @@ struct Harness {
         bank.add({"二", 0, "q3", {"A.x", "B.y", "C.z"}, "A", ""});
         sql("update t set 收藏=1,标记=1,答题状态=1,输入='AB' where id<3");
     }
+    // A CSV workbook: a header row, then `rows` as they stand.
+    std::string workbook(const std::string& name, const std::string& rows, const std::string& separator = "") {
+        const std::string path = bank.dir.file(name);
+        writeFile(path, "纲要,题干,答案,解析,A,B,C,D,E,F,," + separator + "\n" + rows);
+        return path;
+    }
     void trigger(const QString& name) {
         if (auto* b = window->findChild<QPushButton*>(name)) b->click();
         else if (auto* a = window->findChild<QAction*>(name)) a->trigger();
@@ -69,6 +75,11 @@ private slots:
     void filterStaysAfterCommandsButNotAfterTheOptionStrip();
     void failingCommandIsShownOnceAndLeavesTheGridEmpty();
     void homeButtonOpensAndFreesTheWindowEachTime();
+    void importAsksThenFillsTheBankAndReopensTheGrid_data();
+    void importAsksThenFillsTheBankAndReopensTheGrid();
+    void importCancelledInTheFileDialogChangesNothing();
+    void failedImportNamesTheRowAndKeepsTheBank();
+    void importShowsItsRunningNumberAndTakesNoInputMeanwhile();
 };
 
 void BankWindowTest::showsTheGivenControls() {
@@ -267,6 +278,91 @@ void BankWindowTest::homeButtonOpensAndFreesTheWindowEachTime() {
         QCOMPARE(seen, QString("题库管理/3"));
         QVERIFY(main.findChildren<Tfrm_grid*>().isEmpty());
     }
+}
+
+void BankWindowTest::importAsksThenFillsTheBankAndReopensTheGrid_data() {
+    QTest::addColumn<bool>("emptyFirst");
+    QTest::addColumn<QStringList>("stems");
+    QTest::newRow("Yes: the old questions go") << true << QStringList({"导入单选", "导入判断"});
+    QTest::newRow("No: appended") << false << QStringList({"q1", "q2", "q3", "导入单选", "导入判断"});
+}
+
+void BankWindowTest::importAsksThenFillsTheBankAndReopensTheGrid() {
+    QFETCH(bool, emptyFirst);
+    QFETCH(QStringList, stems);
+    Harness h;
+    h.fillMaintained();
+    h.settings.rightWord = "正确";
+    h.open();
+    const std::string path = h.workbook("bank.csv", "第一章,导入单选,B,,甲,乙,丙,丁\n第一章,导入判断,对,,,,,\n");
+    h.prompter.confirmAnswers = {emptyFirst};
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    h.trigger("btn_imp_xls");
+
+    QCOMPARE(h.prompter.questions, QStringList({"|导入前是否删除现存所有记录？"}));
+    QCOMPARE(h.prompter.informed, QStringList({"已成功导入 2 条记录！"}));
+    QCOMPARE(h.stems(), stems);
+    QCOMPARE(h.window->lbl_count->text(), QString::number(stems.size()));
+    QCOMPARE(h.window->windowTitle(), QString("题库管理"));
+    // The judgement words are the ones in force.
+    QCOMPARE(h.bank.db->scalar("select 答案 from t where 题干='导入判断'")->toText(), std::string("正确"));
+    QVERIFY(h.window->edt1->isEnabled());
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::importCancelledInTheFileDialogChangesNothing() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    const QString before = h.snapshot();
+    h.prompter.confirmAnswers = {true};
+    h.trigger("btn_imp_xls");
+    QCOMPARE(h.snapshot(), before);
+    QCOMPARE(h.rows(), 3);
+    QVERIFY(h.prompter.informed.isEmpty());
+}
+
+void BankWindowTest::failedImportNamesTheRowAndKeepsTheBank() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    h.window->edt1->setText("q1");
+    const QString before = h.snapshot();
+    // Seven option pieces on sheet row 3.
+    const std::string path = h.workbook("bad.csv", "一,好,A,,a|b|c,,,\n一,坏,A,,1|2|3|4|5|6|7,,,\n", "|");
+    h.prompter.confirmAnswers = {true};
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    h.trigger("btn_imp_xls");
+
+    QCOMPARE(h.prompter.informed.size(), 1);
+    QVERIFY2(h.prompter.informed[0].startsWith("在导入到第3行时发生错误，请检查!！\n"), qPrintable(h.prompter.informed[0]));
+    QCOMPARE(h.snapshot(), before);
+    QCOMPARE(h.stems(), QStringList({"q1"}));  // reopened with the filter it had
+    QCOMPARE(h.window->windowTitle(), QString("题库管理"));
+}
+
+void BankWindowTest::importShowsItsRunningNumberAndTakesNoInputMeanwhile() {
+    Harness h;
+    h.open();
+    std::string rows;
+    for (int i = 1; i <= 250; ++i) rows += "一,题" + std::to_string(i) + ",对,,,,,\n";
+    const std::string path = h.workbook("long.csv", rows);
+    h.prompter.confirmAnswers = {false};
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    QStringList seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        seen << h.window->windowTitle() + (h.window->edt1->isEnabled() ? " input" : " busy") +
+                    (h.window->pb_import->isVisible() ? " bar" : "");
+    });
+    h.window->show();
+    watcher.start(0);
+    h.trigger("btn_imp_xls");
+    watcher.stop();
+    QVERIFY2(seen.contains("100 busy bar") && seen.contains("200 busy bar"), qPrintable(seen.join(", ")));
+    QCOMPARE(h.rows(), 250);
+    QVERIFY(h.window->edt1->isEnabled());
+    QVERIFY(!h.window->pb_import->isVisible());
 }
 
 QTEST_MAIN(BankWindowTest)
