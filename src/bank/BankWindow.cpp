@@ -201,9 +201,16 @@ void Tfrm_grid::btn_imp_xlsClick() {
         QCoreApplication::processEvents();
     };
     model_->close();
-    setBusy(true);
-    const ImportReport report = importQuestions(context_.db, us(path), options);
-    setBusy(false);
+    ImportReport report;
+    {
+        // The window must take input again however the import ends.
+        struct BusyWhileImporting {
+            Tfrm_grid* window;
+            ~BusyWhileImporting() { window->setBusy(false); }
+        } busy{this};
+        setBusy(true);
+        report = importQuestions(context_.db, us(path), options);
+    }
     context_.prompter.inform(this, qs(report.message()));
     showGridStatus(model_->reopen());
     setWindowTitle(kCaption);
