@@ -44,6 +44,7 @@ public:
 
 public slots:
     void btn_BackClick();
+    void btn_setClick();
     void btn_aboutClick();
 
 protected:
