@@ -45,6 +45,7 @@ public:
 public slots:
     void btn_BackClick();
     void btn_tkClick();
+    void btn_setClick();
     void btn_aboutClick();
 
 protected:
