@@ -1,5 +1,7 @@
 #include "bank/BankGridModel.h"
 
+#include <algorithm>
+
 #include "app/QtConvert.h"
 
 namespace bramel {
@@ -16,45 +18,70 @@ BankGridModel::BankGridModel(Database& db, QObject* parent) : QAbstractTableMode
 
 Status BankGridModel::open(const std::string& filter) {
     beginResetModel();
+    forget();
     filter_ = filter;
-    ids_.clear();
-    pages_.clear();
-    pageOrder_.clear();
-    failureReported_ = false;
-    const BoundStatement grid = statements::gridFiltered(filter);
+    const auto prepare = [this](std::optional<Statement>& slot, const std::string& sql) {
+        auto st = Statement::prepare(db_, sql);
+        if (st) slot.emplace(std::move(st.value()));
+        return st.status();
+    };
     Status status;
-    if (auto select = Statement::prepare(db_, statements::idsOf(grid.sql))) {
-        status = select->bind(grid.params);
-        while (status) {
-            auto more = select->step();
-            if (!more) status = more.status();
-            else if (!more.value()) break;
-            else ids_.push_back(select->columnInt(0));
-        }
-    } else {
-        status = select.status();
+    if (!rowById_) status = prepare(rowById_, statements::kGridRowById);
+    if (status) status = prepare(idsAfter_, statements::gridIdsAfter(filter, 0, 0).sql);
+    if (status) {
+        const BoundStatement count = statements::gridCount(filter);
+        auto n = db_.scalar(count.sql, count.params);
+        if (n) count_ = static_cast<int>(n->toInt());
+        else status = n.status();
     }
-    if (status && !rowById_) {
-        auto st = Statement::prepare(db_, statements::kGridRowById);
-        if (st) rowById_.emplace(std::move(st.value()));
-        else status = st.status();
-    }
-    if (!status) ids_.clear();
+    if (!status) forget();
     endResetModel();
     return status;
 }
 
 void BankGridModel::close() {
     beginResetModel();
+    forget();
+    endResetModel();
+}
+
+void BankGridModel::forget() {
+    count_ = 0;
     ids_.clear();
+    allIdsRead_ = false;
+    idsAfter_.reset();
     pages_.clear();
     pageOrder_.clear();
-    endResetModel();
+    failureReported_ = false;
+}
+
+Status BankGridModel::readIds(int needed) const {
+    while (static_cast<int>(ids_.size()) < needed && !allIdsRead_) {
+        const int known = static_cast<int>(ids_.size());
+        // Stretches grow with what is known: a jump to the end reads in few steps.
+        const int wanted = std::max({needed - known, known, kPageRows});
+        const BoundStatement next = statements::gridIdsAfter(filter_, ids_.empty() ? 0 : ids_.back(), wanted);
+        Statement& st = *idsAfter_;
+        st.reset();
+        if (Status s = st.bind(next.params); !s) return s;
+        for (;;) {
+            auto more = st.step();
+            if (!more) return more.status();
+            if (!more.value()) break;
+            ids_.push_back(st.columnInt(0));
+        }
+        // Reset at once: a finished statement must not hold the bank's read snapshot.
+        st.reset();
+        if (static_cast<int>(ids_.size()) - known < wanted) allIdsRead_ = true;
+    }
+    return Status::Ok();
 }
 
 std::int64_t BankGridModel::idAt(int row) const {
     if (row < 0 || row >= recordCount()) return 0;
-    return ids_[static_cast<size_t>(row)];
+    if (Status s = readIds(row + 1); !s) reportOnce(s);
+    // Questions deleted by another program since the grid opened leave the last rows without one.
+    return row < static_cast<int>(ids_.size()) ? ids_[static_cast<size_t>(row)] : 0;
 }
 
 int BankGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : recordCount(); }
@@ -62,10 +89,11 @@ int BankGridModel::rowCount(const QModelIndex& parent) const { return parent.isV
 int BankGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 Status BankGridModel::loadPage(int page, std::vector<Row>& rows) const {
-    Statement& st = *rowById_;
     const int begin = page * kPageRows;
     const int end = std::min(begin + kPageRows, recordCount());
-    for (int r = begin; r < end; ++r) {
+    if (Status s = readIds(end); !s) return s;
+    Statement& st = *rowById_;
+    for (int r = begin; r < end && r < static_cast<int>(ids_.size()); ++r) {
         st.reset();
         if (Status s = st.bind(1, Value(ids_[static_cast<size_t>(r)])); !s) return s;
         auto found = st.step();
@@ -87,18 +115,19 @@ const BankGridModel::Row& BankGridModel::rowAt(int row) const {
             pageOrder_.pop_front();
         }
         std::vector<Row> rows(kPageRows);
-        // open() leaves no rows without the row statement.
-        const Status s = loadPage(page, rows);
-        if (!s && !failureReported_) {
-            failureReported_ = true;
-            // Views ask for data while painting: whoever shows the message must do so
-            // after the paint, through a queued connection.
-            emit const_cast<BankGridModel*>(this)->readFailed(qs(s.message()));
-        }
+        if (Status s = loadPage(page, rows); !s) reportOnce(s);
         it = pages_.emplace(page, std::move(rows)).first;
         pageOrder_.push_back(page);
     }
     return it->second[static_cast<size_t>(row % kPageRows)];
+}
+
+void BankGridModel::reportOnce(const Status& failure) const {
+    if (failureReported_) return;
+    failureReported_ = true;
+    // Views ask for data while painting: whoever shows the message must do so after
+    // the paint, through a queued connection.
+    emit const_cast<BankGridModel*>(this)->readFailed(qs(failure.message()));
 }
 
 QVariant BankGridModel::data(const QModelIndex& index, int role) const {

@@ -1,8 +1,9 @@
 #pragma once
-// The bank grid's rows. Opening runs the grid statement once for the ids of its rows,
-// in its order; the shown fields are read only for the rows the view asks for, a small
-// page at a time, and a few pages are kept. So a bank of 100,000 questions opens,
-// scrolls and filters without reading 100,000 rows of text.
+// The bank grid's rows. Opening counts the rows of the grid statement; their ids are
+// read in the grid's order a stretch at a time, as far as the view has looked, and the
+// shown fields only for the rows the view asks for, a small page at a time, with a
+// few pages kept. So on a bank of 100,000 questions a change of the filter costs about
+// what counting the matches costs, and scrolling reads only what comes into view.
 #include <QAbstractTableModel>
 #include <QStringList>
 
@@ -34,9 +35,8 @@ public:
     Status reopen() { return open(filter_); }
     // Empties the grid until the next open.
     void close();
-    const std::string& filter() const { return filter_; }
-    int recordCount() const { return static_cast<int>(ids_.size()); }
-    // The question shown on `row`; 0 outside the grid.
+    int recordCount() const { return count_; }
+    // The question shown on `row`; 0 outside the grid or when it cannot be read.
     std::int64_t idAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -54,14 +54,21 @@ private:
     static constexpr int kPageRows = 64;
     static constexpr size_t kCachedPages = 16;
 
+    void forget();
+    // Reads ids until `needed` are known or the grid has no more.
+    Status readIds(int needed) const;
     const Row& rowAt(int row) const;
     Status loadPage(int page, std::vector<Row>& rows) const;
+    void reportOnce(const Status& failure) const;
 
     Database& db_;
     mutable std::optional<Statement> rowById_;
+    mutable std::optional<Statement> idsAfter_;
     QStringList headers_;
     std::string filter_;
-    std::vector<std::int64_t> ids_;
+    int count_ = 0;
+    mutable std::vector<std::int64_t> ids_;  // of the first rows, in grid order
+    mutable bool allIdsRead_ = false;
     mutable std::map<int, std::vector<Row>> pages_;
     mutable std::deque<int> pageOrder_;  // oldest first, for eviction
     mutable bool failureReported_ = false;

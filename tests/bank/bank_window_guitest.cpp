@@ -69,6 +69,7 @@ class BankWindowTest : public QObject {
 private slots:
     void showsTheGivenControls();
     void filterSearchesSevenFieldsWithQuotesAndWildcards();
+    void gridFollowsTheViewThroughALargeBank();
     void commands_data();
     void commands();
     void deleteCurrentRecordTakesTheSelectedRowAndNothingOnAnEmptyGrid();
@@ -153,6 +154,37 @@ void BankWindowTest::filterSearchesSevenFieldsWithQuotesAndWildcards() {
     h.window->edt1->clear();
     QTest::keyClicks(h.window->edt1, "it's");
     QCOMPARE(h.stems(), QStringList({"it's a quote"}));
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::gridFollowsTheViewThroughALargeBank() {
+    Harness h;
+    {
+        auto tx = Transaction::begin(*h.bank.db);
+        QVERIFY(tx);
+        for (int i = 1; i <= 1000; ++i)
+            h.bank.add({"", i % 4, (i % 3 == 0 ? "三 " : "") + std::to_string(i), {"a", "b", "c"}, "A", ""});
+        h.sql("delete from t where id=999");  // a gap in the ids
+        QVERIFY(tx.value()->commit());
+    }
+    h.open();
+    BankGridModel& model = *h.window->model();
+    struct Case { const char* filter; int count; std::vector<std::pair<int, int>> rowAndStem; };
+    // Rows visited as a view would: the first screen, across a page, a jump, back.
+    const Case cases[] = {
+        {"", 999, {{0, 1}, {63, 64}, {64, 65}, {500, 501}, {998, 1000}, {997, 998}}},
+        {"三", 332, {{0, 3}, {100, 303}, {331, 996}, {330, 993}, {200, 603}}},
+    };
+    for (const auto& c : cases) {
+        h.window->edt1->setText(c.filter);
+        QCOMPARE(model.rowCount(), c.count);
+        for (auto [row, stem] : c.rowAndStem) {
+            const QString shown = model.index(row, BankGridModel::col_tm).data().toString();
+            QCOMPARE(shown.split(' ').last(), QString::number(stem));
+            QCOMPARE(model.idAt(row), std::int64_t(stem));
+        }
+        QCOMPARE(model.idAt(c.count), std::int64_t(0));
+    }
     QVERIFY(h.prompter.errors.isEmpty());
 }
 
