@@ -13,17 +13,21 @@ struct ImportOptions {
     bool emptyFirst = false;          // "导入前是否删除现存所有记录？" answered Yes
     std::string rightWord = "对";     // judgement words in force (settings' RightError)
     std::string wrongWord = "错";
-    // Called with the running number of the question (sheet row - 1) as rows are read.
+    // Called with the running number of the question (sheet row - 1) as rows are read:
+    // every 100 rows and once at the end, so a window can repaint without slowing down.
     std::function<void(int runningNumber)> progress;
 };
 
 struct ImportReport {
     bool ok = false;
     int imported = 0;     // questions appended, when ok
-    int failedRow = 0;    // sheet row of the failure (0: the file could not be read at all)
+    // Sheet row of the failure; 0: the file could not be read as a workbook; -1: the
+    // bank refused to start the import (no row was written, nothing changed).
+    int failedRow = 0;
     std::string reason;   // why, in words for the user
 
-    // "已成功导入 N 条记录！" or "在导入到第R行时发生错误，请检查!！" + "\n" + reason.
+    // "已成功导入 N 条记录！", "在导入到第R行时发生错误，请检查!！" + "\n" + reason, or for
+    // failedRow -1 "导入失败：" + reason.
     std::string message() const;
 };
 

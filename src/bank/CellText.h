@@ -1,0 +1,31 @@
+#pragma once
+// How a cell's value becomes text, the same for every workbook format: numbers as a
+// spreadsheet's General format shows them, booleans as TRUE/FALSE, dates and times as
+// ISO text ("2024-03-15", "2024-03-15 08:30:00", "08:30:00").
+#include <string>
+#include <string_view>
+
+namespace bramel::celltext {
+
+// 1 → "1", 1.5 → "1.5", 12345678901234 → "12345678901234", 1e20 → "1E+20".
+std::string generalNumber(double value);
+// A number written as decimal text (an .xlsx or .ods value) in General format; the
+// text unchanged when it is not a number.
+std::string generalNumber(std::string_view decimal);
+std::string boolean(bool value);
+// A spreadsheet serial date (days since the epoch of the workbook's date system, the
+// fraction being the time of day).
+std::string serialDate(double serial, bool epoch1904);
+// An ISO date or date-time as workbooks store them ("2024-03-15T08:30:00") in the
+// same form as serialDate gives.
+std::string isoDate(std::string_view iso);
+// An ISO duration as .ods stores times ("PT08H30M00S") as "08:30:00".
+std::string isoDuration(std::string_view duration);
+// Undoes the _xHHHH_ escapes with which .xlsx writers store control characters.
+std::string unescapeXlsx(std::string_view text);
+// Whether a number format code shows dates or times.
+bool isDateFormat(std::string_view formatCode);
+// Whether a built-in .xlsx number format id is a date or time format.
+bool isBuiltinDateFormat(int numFmtId);
+
+}  // namespace bramel::celltext

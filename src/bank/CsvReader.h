@@ -1,0 +1,15 @@
+#pragma once
+// CSV text: UTF-8 (with or without a byte-order mark), otherwise GBK; fields split at
+// commas, quoted fields may hold commas, quotes ("") and line breaks.
+#include <string>
+
+#include "bank/WorkbookReader.h"
+
+namespace bramel {
+
+Result<std::unique_ptr<WorkbookReader>> readCsv(const std::string& bytes, const std::string& sheetName);
+
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace bramel

@@ -1,0 +1,116 @@
+#include "bank/ImportRules.h"
+
+#include <algorithm>
+
+#include "settings/Gbk.h"
+
+namespace bramel {
+namespace {
+
+size_t utf8Length(unsigned char lead) {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    return 4;
+}
+
+std::string bracketed(const std::string& answer) { return "[" + answer + "]"; }
+
+}  // namespace
+
+ImportRules::ImportRules(std::string separator, std::string rightWord, std::string wrongWord)
+    : separator_(std::move(separator)), rightWord_(std::move(rightWord)), wrongWord_(std::move(wrongWord)) {}
+
+std::string ImportRules::trimmed(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string ImportRules::halfWidth(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::string ch = text.substr(i, len);
+        i += len;
+        if (len == 1) {
+            out += ch;
+            continue;
+        }
+        const auto gbk = gbk::charFromUtf8(ch);
+        if (gbk && gbk->size() == 2 && static_cast<unsigned char>((*gbk)[0]) == 0xA1 &&
+            static_cast<unsigned char>((*gbk)[1]) == 0xA1) {
+            out += "   ";
+        } else if (gbk && gbk->size() == 2 && static_cast<unsigned char>((*gbk)[0]) == 0xA3 &&
+                   static_cast<unsigned char>((*gbk)[1]) >= 0xA1) {
+            // 0xA3A1..0xA3FE are the full-width forms of 0x21..0x7E.
+            out += static_cast<char>(static_cast<unsigned char>((*gbk)[1]) - 0x80);
+        } else {
+            out += ch;  // including characters GBK cannot hold
+        }
+    }
+    return out;
+}
+
+int ImportRules::questionType(const std::string& answer, const std::string& column5) {
+    // An empty column 5 decides alone: true/false when the answer is a judgement word,
+    // question-and-answer otherwise, whatever column 7 holds.
+    if (column5.empty()) {
+        const std::string judgements = std::string(kTruePattern) + kFalsePattern;
+        return judgements.find(bracketed(answer)) != std::string::npos ? 2 : 3;
+    }
+    // Any option text makes a choice question: column 5 holding the separator, column 7
+    // filled, or neither (a question with only one or two options). A one-byte answer
+    // is a single choice; a full-width letter is two bytes.
+    return gbk::byteLength(answer) == 1 ? 0 : 1;
+}
+
+Result<std::array<std::optional<std::string>, 6>> ImportRules::separatedOptions(const std::string& column5) const {
+    std::array<std::optional<std::string>, 6> options;
+    size_t count = 0, start = 0;
+    for (;;) {
+        const size_t at = column5.find(separator_, start);
+        std::string piece = column5.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (!trimmed(piece).empty()) {
+            if (count == kMaxOptions)
+                return Status::Error("第 5 列按分隔符“" + separator_ + "”分出的选项超过 6 个");
+            options[count++] = std::move(piece);
+        }
+        if (at == std::string::npos) break;
+        start = at + separator_.size();
+    }
+    return options;
+}
+
+Result<ImportedQuestion> ImportRules::question(const std::array<std::string, 10>& cells) const {
+    ImportedQuestion q;
+    q.outline = cells[0];
+    q.stem = cells[1];
+    q.explanation = cells[3];
+    const std::string answer = trimmed(cells[2]);
+    q.type = questionType(answer, trimmed(cells[4]));
+    switch (q.type) {
+    case 0:
+    case 1:
+        if (separator_.empty()) {
+            for (size_t i = 0; i < 6; ++i) q.options[i] = cells[4 + i];
+        } else {
+            auto options = separatedOptions(cells[4]);
+            if (!options) return options.status();
+            q.options = std::move(*options);
+        }
+        q.answer = trimmed(halfWidth(cells[2]));
+        break;
+    case 2:
+        q.answer = std::string(kTruePattern).find(bracketed(answer)) != std::string::npos ? rightWord_ : wrongWord_;
+        break;
+    default:
+        q.answer = answer;
+        break;
+    }
+    return q;
+}
+
+}  // namespace bramel

@@ -1,0 +1,53 @@
+#pragma once
+// How one sheet row becomes one question: the question type from the answer and the
+// option columns, the options (in columns 5..10, or all in column 5 cut at the
+// separator of cell L1), and the stored answer. Lengths are counted in GBK bytes, as
+// the bank's texts were counted when the sheets were first made.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/Status.h"
+
+namespace bramel {
+
+struct ImportedQuestion {
+    std::string outline;      // 纲要
+    int type = 3;             // 题型
+    std::string stem;         // 题干
+    std::string explanation;  // 解析
+    std::string answer;       // 答案
+    std::array<std::optional<std::string>, 6> options;  // A..F; nullopt: not written
+};
+
+class ImportRules {
+public:
+    // The answers that make a true/false question; the true ones first.
+    static constexpr const char* kTruePattern = "[对][正确][Y][A][√]";
+    static constexpr const char* kFalsePattern = "[错][错误][N][B][×]";
+    static constexpr int kMaxOptions = 6;
+
+    ImportRules(std::string separator, std::string rightWord, std::string wrongWord);
+
+    // `cells` holds the texts of sheet columns 1..10 of one row. Fails when column 5
+    // cuts into more than six options.
+    Result<ImportedQuestion> question(const std::array<std::string, 10>& cells) const;
+
+    // Without leading and trailing blanks and control characters (bytes up to 0x20).
+    static std::string trimmed(std::string_view text);
+    // Full-width forms (GBK 0xA3xx) become their one-byte letters, digits and signs, the
+    // ideographic space becomes three spaces; everything else is kept.
+    static std::string halfWidth(const std::string& text);
+    // 0..3 from the trimmed answer (column 3) and the trimmed column 5.
+    static int questionType(const std::string& answer, const std::string& column5);
+
+private:
+    Result<std::array<std::optional<std::string>, 6>> separatedOptions(const std::string& column5) const;
+
+    std::string separator_;
+    std::string rightWord_;
+    std::string wrongWord_;
+};
+
+}  // namespace bramel

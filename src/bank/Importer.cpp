@@ -1,0 +1,78 @@
+#include "bank/Importer.h"
+
+#include <array>
+
+#include "bank/ImportRules.h"
+#include "bank/WorkbookReader.h"
+
+namespace bramel {
+namespace {
+
+constexpr int kFirstQuestionRow = 2;
+constexpr int kProgressEvery = 100;
+
+ImportReport failure(int row, std::string reason) {
+    ImportReport report;
+    report.failedRow = row;
+    report.reason = std::move(reason);
+    return report;
+}
+
+Status insert(Statement& statement, const ImportedQuestion& q) {
+    statement.reset();
+    std::vector<Value> values = {Value(q.outline), Value(q.type), Value(q.stem), Value(q.explanation),
+                                 Value(q.answer)};
+    for (const auto& option : q.options) values.push_back(option ? Value(*option) : Value());
+    if (Status s = statement.bind(values); !s) return s;
+    return statement.run();
+}
+
+}  // namespace
+
+std::string ImportReport::message() const {
+    if (ok) return "已成功导入 " + std::to_string(imported) + " 条记录！";
+    if (failedRow < 0) return "导入失败：" + reason;
+    return "在导入到第" + std::to_string(failedRow) + "行时发生错误，请检查!！\n" + reason;
+}
+
+ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
+    // Read the file before anything is written: a file that is no workbook empties nothing.
+    auto reader = openWorkbook(workbookPath);
+    if (!reader) return failure(0, "无法读取工作簿：" + reader.message());
+
+    // The emptying, every row and the option counts stand or fall together.
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return failure(-1, "题库无法写入：" + transaction.message());
+    if (options.emptyFirst) {
+        if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
+    }
+    auto statement = Statement::prepare(db, statements::importRow());
+    if (!statement) return failure(-1, "题库无法写入：" + statement.message());
+
+    const ImportRules rules((*reader)->cell(1, 12), options.rightWord, options.wrongWord);
+    int row = kFirstQuestionRow;
+    for (;; ++row) {
+        std::array<std::string, 10> cells;
+        cells[0] = (*reader)->cell(row, 1);
+        if (ImportRules::trimmed(cells[0]).empty()) break;
+        for (int column = 2; column <= 10; ++column) cells[static_cast<size_t>(column - 1)] = (*reader)->cell(row, column);
+        auto question = rules.question(cells);
+        if (!question) return failure(row, question.message());
+        if (Status s = insert(*statement, *question); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
+        if (options.progress && (row - 1) % kProgressEvery == 0) options.progress(row - 1);
+    }
+    const int imported = row - kFirstQuestionRow;
+    if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
+
+    for (const char* count : statements::kOptionCounts) {
+        if (Status s = db.execute(count); !s) return failure(row, "无法更新全选数量：" + s.message());
+    }
+    if (Status s = (*transaction)->commit(); !s) return failure(row, "题库无法保存导入的记录：" + s.message());
+
+    ImportReport report;
+    report.ok = true;
+    report.imported = imported;
+    return report;
+}
+
+}  // namespace bramel

@@ -1,0 +1,12 @@
+#pragma once
+// .ods (OpenDocument spreadsheet) over libzip and libxml2: the table that the view
+// settings name active (else the first), repeated rows and columns expanded, cell
+// values (not their formatted display) turned into text.
+#include "bank/WorkbookReader.h"
+#include "bank/ZipPackage.h"
+
+namespace bramel {
+
+Result<std::unique_ptr<WorkbookReader>> readOds(const ZipPackage& package);
+
+}  // namespace bramel

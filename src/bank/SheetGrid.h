@@ -1,0 +1,42 @@
+#pragma once
+// The cells of one sheet that the import reads (columns 1..kColumns), kept compact:
+// all texts in one arena, each row a small array of text handles. A 100,000-row sheet
+// costs its texts plus 48 bytes a row, and nothing for empty rows.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bramel {
+
+class SheetGrid {
+public:
+    static constexpr int kColumns = 12;
+    using Text = std::uint32_t;  // handle of a stored text; 0 is the empty text
+
+    SheetGrid();
+    // Stores a text and returns its handle (the same text stored twice gets two).
+    Text add(std::string_view text);
+    std::size_t textCount() const { return starts_.size() - 1; }
+    // Puts a stored text at 1-based (row, column); columns beyond kColumns are ignored.
+    // Rows usually come in ascending order; others are sorted in when read.
+    void set(int row, int column, Text text);
+    // The text at 1-based (row, column); empty outside the stored cells.
+    std::string_view cell(int row, int column) const;
+    std::string_view text(Text t) const;
+
+private:
+    struct Row {
+        int number;
+        std::array<Text, kColumns> cells;
+    };
+    const Row* find(int row) const;
+
+    std::string arena_;
+    std::vector<std::size_t> starts_;  // text t spans [starts_[t], starts_[t+1])
+    mutable std::vector<Row> rows_;
+    mutable bool sorted_ = true;
+};
+
+}  // namespace bramel

@@ -1,0 +1,89 @@
+#include "bank/XlsReader.h"
+
+#include <freexl.h>
+
+#include "bank/CellText.h"
+#include "bank/CompoundFile.h"
+
+namespace bramel {
+namespace {
+
+std::string freexlError(int code) {
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND: return "文件无法打开";
+    case FREEXL_INSUFFICIENT_MEMORY: return "内存不足";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "文件中没有工作簿数据";
+    case FREEXL_BIFF_INVALID_BOF: return "不支持的 Excel 版本（只能读取 Excel 97-2003 及 Excel 5.0/95 的 .xls）";
+    case FREEXL_CRAFTED_FILE: return "文件已严重损坏";
+    default: return "文件已损坏或格式不受支持（freexl 错误 " + std::to_string(code) + "）";
+    }
+}
+
+class XlsWorkbook : public WorkbookReader {
+public:
+    XlsWorkbook(const void* handle, std::string name, unsigned rows, unsigned short columns)
+        : handle_(handle), name_(std::move(name)), rows_(rows), columns_(columns) {}
+    ~XlsWorkbook() override { freexl_close(handle_); }
+
+    std::string cell(int row, int column) const override {
+        if (row < 1 || column < 1 || column > kColumns) return {};
+        const auto r = static_cast<unsigned>(row - 1);
+        const auto c = static_cast<unsigned short>(column - 1);
+        if (r >= rows_ || c >= columns_) return {};
+        FreeXL_CellValue value;
+        if (freexl_get_cell_value(handle_, r, c, &value) != FREEXL_OK) return {};
+        switch (value.type) {
+        case FREEXL_CELL_INT: return std::to_string(value.value.int_value);
+        case FREEXL_CELL_DOUBLE: return celltext::generalNumber(value.value.double_value);
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME: return value.value.text_value ? value.value.text_value : "";
+        default: return {};
+        }
+    }
+    const std::string& sheetName() const override { return name_; }
+
+private:
+    const void* handle_;
+    std::string name_;
+    unsigned rows_;
+    unsigned short columns_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
+    const void* handle = nullptr;
+    const int rc = freexl_open(path.c_str(), &handle);
+    if (rc != FREEXL_OK) {
+        freexl_close(handle);
+        return Status::Error(freexlError(rc));
+    }
+    unsigned info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+        freexl_close(handle);
+        return Status::Error("工作簿受密码保护");
+    }
+    unsigned sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+        freexl_close(handle);
+        return Status::Error("工作簿中没有工作表");
+    }
+    // freexl cannot tell which sheet was active; the workbook's window record can.
+    unsigned active = activeSheetOfXls(path).value_or(0);
+    if (active >= sheets) active = 0;
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    const char* name = nullptr;
+    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(active)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        freexl_close(handle);
+        return Status::Error("工作表无法读取");
+    }
+    freexl_get_worksheet_name(handle, static_cast<unsigned short>(active), &name);
+    return std::unique_ptr<WorkbookReader>(new XlsWorkbook(handle, name ? name : "", rows, columns));
+}
+
+}  // namespace bramel

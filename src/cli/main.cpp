@@ -1,0 +1,79 @@
+// bramel-cli: the bank's commands without a window, on qbk.db and bramel.ini of the
+// working folder.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "bank/Importer.h"
+#include "settings/DisplaySettings.h"
+#include "settings/IniFile.h"
+#include "store/Database.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int usage(const std::string& problem) {
+    if (!problem.empty()) std::cerr << "bramel-cli: " << problem << "\n";
+    std::cerr << "用法: bramel-cli import [--replace] 文件\n"
+                 "  把工作簿（.xls、.xlsx、.ods 或 CSV）中的题目导入当前文件夹的题库 qbk.db。\n"
+                 "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n";
+    return kExitUsage;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int runImport(const std::vector<std::string>& args) {
+    bool replace = false;
+    std::string file;
+    for (const auto& arg : args) {
+        if (arg == "--replace") replace = true;
+        else if (!arg.empty() && arg[0] == '-' && arg != "-") return usage("未知的选项 " + arg);
+        else if (file.empty()) file = arg;
+        else return usage("只能导入一个文件");
+    }
+    if (file.empty()) return usage("缺少要导入的文件");
+    if (!isRegularFile(file)) return usage("找不到文件 " + file);
+
+    auto db = bramel::Database::open(bramel::kBankFileName);
+    if (!db) {
+        std::cerr << db.message() << "\n";
+        return kExitFailed;
+    }
+    const bramel::IniFile ini(bramel::kSettingsFileName);
+    const bramel::DisplaySettings settings = bramel::readDisplaySettings(ini);
+
+    bramel::ImportOptions options;
+    options.emptyFirst = replace;
+    options.rightWord = settings.rightWord;
+    options.wrongWord = settings.wrongWord;
+    const bool showProgress = ::isatty(STDERR_FILENO);
+    if (showProgress) options.progress = [](int n) { std::fprintf(stderr, "\r%d", n); };
+
+    const bramel::ImportReport report = bramel::importQuestions(**db, file, options);
+    if (showProgress) std::fprintf(stderr, "\r          \r");
+    if (!report.ok) {
+        std::cerr << report.message() << "\n";
+        return kExitFailed;
+    }
+    std::cout << report.message() << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage("");
+    if (args[0] == "import") return runImport({args.begin() + 1, args.end()});
+    return usage("未知的命令 " + args[0]);
+}
