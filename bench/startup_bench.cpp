@@ -2,6 +2,7 @@
 // frame is painted, against a fresh process doing the same with a bare window.
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "app/DesignFonts.h"
 #include "app/MainWindow.h"
 #include "app/ScriptedPrompter.h"
 
@@ -18,13 +20,20 @@ using namespace bramel;
 
 namespace {
 
-// Ends the process at the window's first paint: what follows is not start-up.
+// Ends the process once the window's first frame is painted, children included (they
+// paint after the window itself, in the same pass): what follows is not start-up.
 class ExitAtFirstPaint : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) _exit(0);
+        if (e->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, [] { _exit(0); });
+        }
         return false;
     }
+
+private:
+    bool seen_ = false;
 };
 
 int child(int argc, char** argv, bool ours) {
@@ -37,6 +46,7 @@ int child(int argc, char** argv, bool ours) {
         bare.show();
         return app.exec();
     }
+    substituteDesignFonts();
     auto db = Database::open(bench::outDir() + "/startup-bench.db");
     if (!db) return 1;
     IniFile ini(bench::outDir() + "/startup-bench.ini");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/DesignFonts.h"
 #include "app/ErrorDisplay.h"
 #include "app/MainWindow.h"
 #include "app/Prompter.h"
@@ -35,6 +36,7 @@ public:
 int main(int argc, char** argv) {
     BramelApplication app(argc, argv);
     QApplication::setApplicationName("Bramel");
+    bramel::substituteDesignFonts();
     bramel::QtPrompter prompter;
     bramel::ErrorDisplay errors(prompter);
     app.errors = &errors;
