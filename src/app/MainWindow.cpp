@@ -91,6 +91,11 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     stack_->addWidget(drill_);
     connect(drill_->btn_Back, &QPushButton::clicked, this, &TfrmMain::btn_BackClick);
 
+    // The groups are centred in their containers, which the layouts resize after
+    // this window's own resize event; follow theirs too.
+    for (QWidget* container : {pnl_Home, static_cast<QWidget*>(drill_), drill_->pnlBtns, pnl_right})
+        container->installEventFilter(this);
+
     // FormCreate
     LoadSettings();
     showDrillPanel(false);
@@ -127,6 +132,11 @@ void TfrmMain::btn_aboutClick() {
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) FormResize();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMain::FormResize() {

@@ -11,12 +11,11 @@ Result<std::unique_ptr<Recordset>> Recordset::open(Database& db, const BoundStat
     auto select = Statement::prepare(db, statements::idsOf(selection.sql));
     if (!select) return select.status();
     if (Status s = select->bind(selection.params); !s) return s;
-    for (;;) {
-        auto row = select->step();
-        if (!row) return row.status();
-        if (!row.value()) break;
-        rs->ids_.push_back(select->columnInt(0));
-    }
+    // The hot loop of opening a large set: raw calls, no per-row Result.
+    sqlite3_stmt* raw = select->raw();
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) rs->ids_.push_back(sqlite3_column_int64(raw, 0));
+    if (rc != SQLITE_DONE) return Status::Error(db.lastError());
     auto fetch = rs->cached(statements::kRowById);
     if (!fetch) return fetch.status();
     for (int i = 0; i < fetch.value()->columnCount(); ++i) rs->names_.push_back(fetch.value()->columnName(i));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "store/SqlFunctions.h"
 #include "support/BankFixture.h"
@@ -154,4 +156,36 @@ TEST(Durability, WritesSurviveReopenAndAreSeenByASecondConnection) {
     bank.reopen();
     EXPECT_EQ(bank.db->scalar("select 收藏 || 输入 from t")->toText(), "1B");
     EXPECT_EQ(bank.db->scalar("pragma journal_mode")->toText(), "wal");
+}
+
+TEST(Durability, TwoProcessesWritingOneBankLoseNothing) {
+    BankFixture bank;
+    const auto shared = bank.add({"", 0, "shared", {"a", "b", "c"}, "A", ""});
+    const std::string path = bank.dir.file(kBankFileName);
+    constexpr int kRows = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        if (children[c] == 0) {
+            auto db = Database::open(path);
+            bool ok = static_cast<bool>(db);
+            for (int i = 0; ok && i < kRows; ++i) {
+                ok = db.value()->execute(statements::insertRow({"题干", "题型"}),
+                                         {Value("p" + std::to_string(c) + "-" + std::to_string(i)), Value(c)}).ok();
+                // Both update the same row: every update must land.
+                ok = ok && db.value()->execute("update t set 全选数量=coalesce(全选数量,0)+1 where id=?",
+                                               {Value(shared)}).ok();
+                ok = ok && db.value()->scalar("select count(*) from t").ok();
+            }
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 2 * kRows + 1);
+    EXPECT_EQ(bank.db->scalar("select 全选数量 from t where id=?", {Value(shared)})->toInt(), 2 * kRows);
+    EXPECT_EQ(bank.db->scalar("pragma integrity_check")->toText(), "ok");
 }

@@ -1,0 +1,32 @@
+#pragma once
+// Shared pieces of the benchmarks: timing by medians, the report line, and generated
+// banks (never committed; made under bench/out/ on demand).
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace bramel::bench {
+
+// Milliseconds of one run of `work`.
+double timeMs(const std::function<void()>& work);
+// Median of `runs` timings of `work`; `before` runs untimed ahead of each run.
+double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& before = {});
+struct Medians {
+    double ours;
+    double floor;
+};
+// Medians of `runs` timings of each, taken in turns so that both see the same machine.
+Medians compare(int runs, const std::function<void()>& ours, const std::function<void()>& floor);
+// Prints "bench <name> ratio <R> ours <a> ms floor <b> ms".
+void report(const std::string& name, double oursMs, double floorMs);
+
+// The folder for generated files (bench/out, created when missing).
+std::string outDir();
+// A bank of `questions` questions of all four types, made once and reused; returns its path.
+std::string bankWith(int questions);
+// A copy of `bank` in a fresh file (for benchmarks that change the bank).
+std::string copyOf(const std::string& bank, const std::string& name);
+// Resident set size of this process in MiB.
+double rssMb();
+
+}  // namespace bramel::bench

@@ -1,0 +1,72 @@
+// Start-up: a fresh process that creates and shows the main window until its first
+// frame is painted, against a fresh process doing the same with a bare window.
+#include <QApplication>
+#include <QEvent>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "BenchSupport.h"
+#include "app/MainWindow.h"
+#include "app/ScriptedPrompter.h"
+
+using namespace bramel;
+
+namespace {
+
+// Ends the process at the window's first paint: what follows is not start-up.
+class ExitAtFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) _exit(0);
+        return false;
+    }
+};
+
+int child(int argc, char** argv, bool ours) {
+    QApplication app(argc, argv);
+    ExitAtFirstPaint exitAtPaint;
+    if (!ours) {
+        QWidget bare;
+        bare.resize(1024, 768);
+        bare.installEventFilter(&exitAtPaint);
+        bare.show();
+        return app.exec();
+    }
+    auto db = Database::open(bench::outDir() + "/startup-bench.db");
+    if (!db) return 1;
+    IniFile ini(bench::outDir() + "/startup-bench.ini");
+    ScriptedPrompter prompter;
+    ErrorDisplay errors(prompter);
+    AppContext context{*db.value(), ini, prompter, errors};
+    TfrmMain window(context);
+    window.installEventFilter(&exitAtPaint);
+    window.show();
+    return app.exec();
+}
+
+void spawn(const char* self, const char* which) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(self, self, which, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(std::string("child failed: ") + which);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) return child(argc, argv, std::strcmp(argv[1], "ours") == 0);
+    bench::copyOf(bench::bankWith(1000), "startup-bench.db");
+    spawn(argv[0], "ours");  // warm the file cache for both
+    spawn(argv[0], "bare");
+    const auto m = bench::compare(11, [&] { spawn(argv[0], "ours"); }, [&] { spawn(argv[0], "bare"); });
+    bench::report("startup", m.ours, m.floor);
+}

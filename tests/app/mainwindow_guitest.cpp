@@ -1,0 +1,147 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+#include "app/AboutWindow.h"
+#include "app/MainWindow.h"
+#include "app/QtConvert.h"
+#include "app/ScriptedPrompter.h"
+#include "drill/DrillPanel.h"
+#include "drill/OptionRowLabel.h"
+#include "support/BankFixture.h"
+
+using namespace bramel;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    struct Env {
+        test::BankFixture bank;
+        ScriptedPrompter prompter;
+        ErrorDisplay errors{prompter};
+        AppContext context{*bank.db, bank.ini, prompter, errors};
+    };
+
+private slots:
+    void homePanelShowsItsButtonsAndLaterCommandsAreDisabled() {
+        Env env;
+        TfrmMain w(env.context);
+        QCOMPARE(w.windowTitle(), QString("Bramel"));
+        QCOMPARE(w.size(), QSize(1024, 768));
+        const struct { const char* name; const char* caption; bool enabled; } buttons[] = {
+            {"btn_st", "开始刷题", false}, {"btn_tk", "题库管理", false}, {"btn_exp", "导出Word", false},
+            {"btn_set", "设置", false},    {"btn_about", "关于", true},   {"btn_Quit", "退出", true}};
+        for (const auto& b : buttons) {
+            auto* button = w.findChild<QPushButton*>(b.name);
+            QVERIFY2(button, b.name);
+            QCOMPARE(button->text(), QString(b.caption));
+            QCOMPARE(button->isEnabled(), b.enabled);
+        }
+        QVERIFY(!w.drilling());
+        for (const char* name : {"btn_p", "btn_Favorite", "btn_jx", "btn_Delete", "btn_card", "btn_Back", "btn_Mark",
+                                 "btn_next", "btn_Submit", "btn_all", "btn_unAll", "btn_InvertSel"})
+            QVERIFY2(w.findChild<QPushButton*>(name), name);
+        QCOMPARE(w.findChild<QPushButton*>("btn_next")->toolTip(), QKeySequence("Ctrl+N").toString(QKeySequence::NativeText));
+    }
+
+    void resizeCentresTheGroupsAndWidensTheExplanation() {
+        Env env;
+        TfrmMain w(env.context);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QSize size : {QSize(), QSize(1301, 800), QSize(900, 700)}) {
+            if (size.isValid()) w.resize(size);
+            QApplication::processEvents();
+            auto* home = w.findChild<QWidget*>("pnl_Home");
+            auto* homeHome = w.findChild<QWidget*>("pnl_HomeHome");
+            QCOMPARE(homeHome->x(), (home->width() - homeHome->width()) / 2);
+            DrillPanel* drill = w.drillPanel();
+            QCOMPARE(drill->pnl_btns->x(), (drill->pnlBtns->width() - drill->pnl_btns->width()) / 2);
+            const int jxLeft = drill->jx->mapTo(&w, QPoint(0, 0)).x();
+            QCOMPARE(drill->jx->width(), w.pnl_right->x() - jxLeft - 20);
+        }
+    }
+
+    void letterKeysAnswerOnlyWithoutCtrlAndOnlyWhileDrilling() {
+        Env env;
+        TfrmMain w(env.context);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy clicks(w.drillPanel(), &DrillPanel::optionActivated);
+
+        QTest::keyClick(&w, Qt::Key_A);  // home panel: ignored
+        QCOMPARE(clicks.count(), 0);
+
+        w.showDrillPanel(true);
+        QTest::keyClick(&w, Qt::Key_C);
+        QTest::keyClick(&w, Qt::Key_F);
+        QTest::keyClick(&w, Qt::Key_G);                          // not an option letter
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);     // Ctrl held throughout
+        QTest::keyPress(&w, Qt::Key_B, Qt::ControlModifier);     // Ctrl let go before the letter
+        QTest::keyRelease(&w, Qt::Key_B, Qt::NoModifier);
+        QTest::keyPress(&w, Qt::Key_D, Qt::NoModifier);          // Ctrl pressed before release
+        QTest::keyRelease(&w, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(clicks.at(0).at(0).toInt(), 3);
+        QCOMPARE(clicks.at(1).at(0).toInt(), 6);
+
+        w.btn_BackClick();
+        QVERIFY(!w.drilling());
+        QCOMPARE(w.windowTitle(), QString("Bramel"));
+        QVERIFY(!w.drillPanel()->Act_Next->isEnabled());
+    }
+
+    void loadSettingsAppliesColoursAndFonts() {
+        Env env;
+        TfrmMain w(env.context);
+        QCOMPARE(w.palette().color(QPalette::Window), toQColor(kOlive));
+        DrillPanel* drill = w.drillPanel();
+        QVERIFY(drill->TG->font().pointSize() == 12);
+
+        ASSERT_OK(env.bank.ini.writeAll({{"BackColor", "255"},
+                                        {"AA_Fontname", "DejaVu Serif"},
+                                        {"AA_FontSize", "17"},
+                                        {"AA_FontColor", "16711680"},
+                                        {"AA_FontStyle", "[fsBold]"},
+                                        {"SR_FontSize", "9"},
+                                        {"JX_FontSize", "15"}}));
+        w.LoadSettings();
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(drill->jx->palette().color(QPalette::Base), QColor(255, 0, 0));
+        for (OptionRowLabel* row : drill->rows) {
+            QCOMPARE(row->font().family(), QString("DejaVu Serif"));
+            QCOMPARE(row->font().pointSize(), 17);
+            QVERIFY(row->font().bold());
+            QCOMPARE(row->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+            QCOMPARE(row->background(), QColor(255, 0, 0));
+        }
+        QCOMPARE(drill->input->font().pointSize(), 9);
+        QCOMPARE(drill->lbl_jx->font().pointSize(), 15);
+        QCOMPARE(w.settings().backColor, 255);
+    }
+
+    void errorDisplayShowsFailuresAndThrownErrorsOnce() {
+        ScriptedPrompter prompter;
+        ErrorDisplay errors(prompter);
+        QVERIFY(errors.run([] { return Status::Ok(); }));
+        QVERIFY(!errors.run([] { return Status::Error("database is locked"); }));
+        QVERIFY(!errors.run([]() -> Status { throw std::runtime_error("boom"); }));
+        QCOMPARE(prompter.errors, QStringList({"database is locked", "boom"}));
+    }
+
+    void aboutWindowNamesTheProductAndWhereToReport() {
+        AboutWindow about(nullptr);
+        QVERIFY(about.isModal());
+        QVERIFY(about.findChild<QLabel*>("lbl_product")->text().startsWith("Bramel"));
+        QVERIFY(about.findChild<QLabel*>("lbl_about")->text().contains("报告"));
+    }
+
+private:
+    static void ASSERT_OK(const Status& s) { QVERIFY2(s.ok(), s.message().c_str()); }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_guitest.moc"
