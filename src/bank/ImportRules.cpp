@@ -84,24 +84,28 @@ Result<std::array<std::optional<std::string>, 6>> ImportRules::separatedOptions(
     return options;
 }
 
-Result<ImportedQuestion> ImportRules::question(const std::array<std::string, 10>& cells) const {
+Result<ImportedQuestion> ImportRules::question(std::array<std::string, 10> cells) const {
     ImportedQuestion q;
-    q.outline = cells[0];
-    q.stem = cells[1];
-    q.explanation = cells[3];
+    q.outline = std::move(cells[0]);
+    q.stem = std::move(cells[1]);
+    q.explanation = std::move(cells[3]);
     const std::string answer = trimmed(cells[2]);
     q.type = questionType(answer, trimmed(cells[4]));
     switch (q.type) {
     case 0:
     case 1:
         if (separator_.empty()) {
-            for (size_t i = 0; i < 6; ++i) q.options[i] = cells[4 + i];
+            for (size_t i = 0; i < 6; ++i) q.options[i] = std::move(cells[4 + i]);
         } else {
             auto options = separatedOptions(cells[4]);
             if (!options) return options.status();
             q.options = std::move(*options);
         }
         q.answer = trimmed(halfWidth(cells[2]));
+        if (q.type == 1) {
+            for (size_t k = 5; k >= 2 && !q.allOptionsCount; --k)
+                if (q.options[k] && !q.options[k]->empty()) q.allOptionsCount = static_cast<int>(k) + 1;
+        }
         break;
     case 2:
         q.answer = std::string(kTruePattern).find(bracketed(answer)) != std::string::npos ? rightWord_ : wrongWord_;

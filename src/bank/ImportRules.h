@@ -19,6 +19,9 @@ struct ImportedQuestion {
     std::string explanation;  // 解析
     std::string answer;       // 答案
     std::array<std::optional<std::string>, 6> options;  // A..F; nullopt: not written
+    // 全选数量 as the option-count statements would set it: for a multiple-choice
+    // question the position (3..6) of its last non-empty option among C..F.
+    std::optional<int> allOptionsCount;
 };
 
 class ImportRules {
@@ -32,7 +35,7 @@ public:
 
     // `cells` holds the texts of sheet columns 1..10 of one row. Fails when column 5
     // cuts into more than six options.
-    Result<ImportedQuestion> question(const std::array<std::string, 10>& cells) const;
+    Result<ImportedQuestion> question(std::array<std::string, 10> cells) const;
 
     // Without leading and trailing blanks and control characters (bytes up to 0x20).
     static std::string trimmed(std::string_view text);

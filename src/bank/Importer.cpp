@@ -18,13 +18,19 @@ ImportReport failure(int row, std::string reason) {
     return report;
 }
 
-Status insert(Statement& statement, const ImportedQuestion& q) {
+Status insert(Statement& statement, ImportedQuestion q) {
     statement.reset();
-    std::vector<Value> values = {Value(q.outline), Value(q.type), Value(q.stem), Value(q.explanation),
-                                 Value(q.answer)};
-    for (const auto& option : q.options) values.push_back(option ? Value(*option) : Value());
-    if (Status s = statement.bind(values); !s) return s;
-    return statement.run();
+    int index = 0;
+    auto bind = [&](Value v) { return statement.bind(++index, v); };
+    Status s = bind(std::move(q.outline));
+    if (s) s = bind(q.type);
+    if (s) s = bind(std::move(q.stem));
+    if (s) s = bind(std::move(q.explanation));
+    if (s) s = bind(std::move(q.answer));
+    for (auto& option : q.options)
+        if (s) s = bind(option ? Value(std::move(*option)) : Value());
+    if (s) s = bind(q.allOptionsCount ? Value(*q.allOptionsCount) : Value());
+    return s ? statement.run() : s;
 }
 
 }  // namespace
@@ -46,6 +52,12 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     if (options.emptyFirst) {
         if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
     }
+    // The option counts run before the new rows arrive, and each new row carries the
+    // count they would give it: the bank ends as if they had run last, without every
+    // new multiple-choice row being rewritten four times.
+    for (const char* count : statements::kOptionCounts) {
+        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
+    }
     auto statement = Statement::prepare(db, statements::importRow());
     if (!statement) return failure(-1, "题库无法写入：" + statement.message());
 
@@ -56,17 +68,14 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
         cells[0] = (*reader)->cell(row, 1);
         if (ImportRules::trimmed(cells[0]).empty()) break;
         for (int column = 2; column <= 10; ++column) cells[static_cast<size_t>(column - 1)] = (*reader)->cell(row, column);
-        auto question = rules.question(cells);
+        auto question = rules.question(std::move(cells));
         if (!question) return failure(row, question.message());
-        if (Status s = insert(*statement, *question); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
+        if (Status s = insert(*statement, std::move(*question)); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
         if (options.progress && (row - 1) % kProgressEvery == 0) options.progress(row - 1);
     }
     const int imported = row - kFirstQuestionRow;
     if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
 
-    for (const char* count : statements::kOptionCounts) {
-        if (Status s = db.execute(count); !s) return failure(row, "无法更新全选数量：" + s.message());
-    }
     if (Status s = (*transaction)->commit(); !s) return failure(row, "题库无法保存导入的记录：" + s.message());
 
     ImportReport report;

@@ -37,6 +37,7 @@ private:
     std::vector<std::size_t> starts_;  // text t spans [starts_[t], starts_[t+1])
     mutable std::vector<Row> rows_;
     mutable bool sorted_ = true;
+    mutable std::size_t lastFound_ = 0;  // rows are mostly read in order
 };
 
 }  // namespace bramel
