@@ -18,7 +18,6 @@ public:
     SheetGrid();
     // Stores a text and returns its handle (the same text stored twice gets two).
     Text add(std::string_view text);
-    std::size_t textCount() const { return starts_.size() - 1; }
     // Puts a stored text at 1-based (row, column); columns beyond kColumns are ignored.
     // Rows usually come in ascending order; others are sorted in when read.
     void set(int row, int column, Text text);

@@ -4,6 +4,7 @@
 
 #include "bank/CellText.h"
 #include "bank/CompoundFile.h"
+#include "bank/XlsStreamFacts.h"
 
 namespace bramel {
 namespace {
@@ -21,14 +22,19 @@ std::string freexlError(int code) {
 
 class XlsWorkbook : public WorkbookReader {
 public:
-    XlsWorkbook(const void* handle, std::string name, unsigned rows, unsigned short columns)
-        : handle_(handle), name_(std::move(name)), rows_(rows), columns_(columns) {}
+    XlsWorkbook(const void* handle, std::string name, unsigned rows, unsigned short columns,
+                std::unordered_map<std::uint64_t, std::string> overrides)
+        : handle_(handle), name_(std::move(name)), rows_(rows), columns_(columns), overrides_(std::move(overrides)) {}
     ~XlsWorkbook() override { freexl_close(handle_); }
 
     std::string cell(int row, int column) const override {
         if (row < 1 || column < 1 || column > kColumns) return {};
         const auto r = static_cast<unsigned>(row - 1);
         const auto c = static_cast<unsigned short>(column - 1);
+        if (!overrides_.empty()) {
+            const auto found = overrides_.find(XlsStreamFacts::cellKey(r, c));
+            if (found != overrides_.end()) return found->second;
+        }
         if (r >= rows_ || c >= columns_) return {};
         FreeXL_CellValue value;
         if (freexl_get_cell_value(handle_, r, c, &value) != FREEXL_OK) return {};
@@ -50,6 +56,7 @@ private:
     std::string name_;
     unsigned rows_;
     unsigned short columns_;
+    std::unordered_map<std::uint64_t, std::string> overrides_;
 };
 
 }  // namespace
@@ -71,9 +78,12 @@ Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
         freexl_close(handle);
         return Status::Error("工作簿中没有工作表");
     }
-    // freexl cannot tell which sheet was active; the workbook's window record can.
-    unsigned active = activeSheetOfXls(path).value_or(0);
-    if (active >= sheets) active = 0;
+    // freexl cannot tell which sheet was active, nor read formula results and booleans;
+    // the records of the workbook stream can.
+    XlsStreamFacts facts;
+    if (const auto stream = readWorkbookStream(path)) facts = readXlsStreamFacts(*stream, WorkbookReader::kColumns);
+    unsigned active = facts.activeSheet;
+    if (active >= sheets) active = 0, facts.cellTexts.clear();
     unsigned rows = 0;
     unsigned short columns = 0;
     const char* name = nullptr;
@@ -83,7 +93,8 @@ Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
         return Status::Error("工作表无法读取");
     }
     freexl_get_worksheet_name(handle, static_cast<unsigned short>(active), &name);
-    return std::unique_ptr<WorkbookReader>(new XlsWorkbook(handle, name ? name : "", rows, columns));
+    return std::unique_ptr<WorkbookReader>(
+        new XlsWorkbook(handle, name ? name : "", rows, columns, std::move(facts.cellTexts)));
 }
 
 }  // namespace bramel

@@ -2,11 +2,13 @@
 // as the same texts, from the sheet that was active when the file was saved.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "bank/CellText.h"
 #include "bank/SheetFiles.h"
 #include "bank/WorkbookReader.h"
+#include "bank/XlsStreamFacts.h"
 #include "bank/XlsxReader.h"
 #include "settings/Gbk.h"
 
@@ -74,7 +76,7 @@ wb = xlwt.Workbook()
 wb.add_sheet("其他").write(0, 0, "wrong sheet")
 ws = wb.add_sheet("题目")
 date = xlwt.easyxf(num_format_str="YYYY-MM-DD")
-for col, v in enumerate(["文本", 1, 1.5, 12345678901234, True]): ws.write(0, col, v)
+for col, v in enumerate(["文本", 1, 1.5, 12345678901234, True, xlwt.Formula("1+1")]): ws.write(0, col, v)
 ws.write(0, 6, datetime.date(2024, 3, 15), date)
 ws.write(0, 11, "|"); ws.write(0, 12, "beyond")
 ws.write(1, 0, "第一行\n第二行"); ws.write(2, 1, "after a gap"); ws.write(4, 0, "末行")
@@ -148,7 +150,7 @@ TEST(WorkbookReaders, ReadTheActiveSheetOfEveryWriterAlike) {
          {{1, 5, "TRUE"}, {1, 6, "2"}, {4, 1, "ctl\x01" "char"}}},
         {"openpyxl .xlsx (inline strings, absolute parts)", "b.xlsx", makeOpenpyxl,
          {{1, 5, "TRUE"}, {1, 6, ""}}},  // openpyxl stores no formula result
-        {"xlwt .xls", "c.xls", makeXlwt, {{1, 5, "1"}}},  // freexl reports booleans as numbers
+        {"xlwt .xls", "c.xls", makeXlwt, {{1, 5, "TRUE"}, {1, 6, ""}}},  // xlwt stores no formula result
         {"hand-made .ods", "d.ods", makeOds, {{1, 5, "TRUE"}, {1, 6, "2"}, {3, 2, "after a gap"}}},
         {"UTF-8 CSV with byte-order mark", "e.csv",
          [](const TempDir&, const std::string& p) { writeFile(p, "\xEF\xBB\xBF" + probeCsv()); },
@@ -218,4 +220,67 @@ TEST(XlsxParts, RelativeAndAbsoluteTargets) {
     EXPECT_EQ(resolvePartPath("xl/workbook.xml", "/xl/worksheets/sheet1.xml"), "xl/worksheets/sheet1.xml");
     EXPECT_EQ(resolvePartPath("xl/workbook.xml", "../shared/strings.xml"), "shared/strings.xml");
     EXPECT_EQ(resolvePartPath("", "xl/./workbook.xml"), "xl/workbook.xml");
+}
+
+namespace {
+
+std::string record(std::uint16_t type, const std::string& data) {
+    std::string out;
+    for (unsigned v : {unsigned{type}, static_cast<unsigned>(data.size())}) out += static_cast<char>(v & 0xFF), out += static_cast<char>(v >> 8);
+    return out + data;
+}
+
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+std::string formula(unsigned row, unsigned column, const std::string& result8) {
+    return record(0x0006, le16(row) + le16(column) + le16(15) + result8 + std::string(6, '\0'));
+}
+
+std::string special(unsigned char kind, unsigned char value) {
+    return std::string{static_cast<char>(kind), 0, static_cast<char>(value), 0, 0, 0} + "\xFF\xFF";
+}
+
+}  // namespace
+
+// freexl skips formula records and turns booleans into numbers; the stream's records
+// give the values a spreadsheet shows, and the window record the active sheet.
+TEST(XlsStreamFacts, ActiveSheetFormulaResultsAndBooleans) {
+    const std::string bof = record(0x0809, le16(0x0600) + le16(0x0005) + std::string(12, '\0'));
+    const std::string eof = record(0x000A, "");
+    const std::string window = record(0x003D, std::string(10, '\0') + le16(1) + std::string(6, '\0'));
+    auto sheet = [&](unsigned offset) {
+        std::string o;
+        for (int i = 0; i < 4; ++i) o += static_cast<char>((offset >> (8 * i)) & 0xFF);
+        return record(0x0085, o + std::string("\0\0\x01\0s", 6));
+    };
+    const size_t globals = bof.size() + window.size() + 2 * sheet(0).size() + eof.size();
+    const std::string first = bof + formula(0, 0, special(1, 1)) + eof;
+    double two = 2;
+    std::string twoBytes(8, '\0');
+    std::memcpy(twoBytes.data(), &two, 8);
+    const std::string second = bof + formula(0, 0, twoBytes) + formula(0, 1, special(0, 0)) +
+                               record(0x0207, le16(2) + std::string("\x01") + "\x17\x53\xAC\x4E" "X") +  // 北京 as UTF-16
+                               formula(0, 2, special(1, 0)) + formula(0, 3, special(2, 0x07)) +
+                               record(0x0205, le16(1) + le16(0) + le16(15) + std::string("\x01\x00", 2)) +
+                               formula(0, 20, twoBytes) + eof;
+    const std::string stream = bof + window + sheet(static_cast<unsigned>(globals)) +
+                               sheet(static_cast<unsigned>(globals + first.size())) + eof + first + second;
+    ASSERT_EQ(globals, bof.size() + window.size() + 2 * sheet(0).size() + eof.size());
+
+    const XlsStreamFacts facts = readXlsStreamFacts(stream, 12);
+    EXPECT_EQ(facts.activeSheet, 1u);
+    auto text = [&](unsigned r, unsigned c) {
+        const auto found = facts.cellTexts.find(XlsStreamFacts::cellKey(r, c));
+        return found == facts.cellTexts.end() ? std::string("(none)") : found->second;
+    };
+    EXPECT_EQ(text(0, 0), "2");
+    EXPECT_EQ(text(0, 1), "北京");
+    EXPECT_EQ(text(0, 2), "FALSE");
+    EXPECT_EQ(text(0, 3), "#DIV/0!");
+    EXPECT_EQ(text(1, 0), "TRUE");
+    EXPECT_EQ(text(0, 20), "(none)");  // a column the import never reads
+    EXPECT_EQ(facts.cellTexts.size(), 5u);
+
+    // A truncated stream gives what it can and never reads past its end.
+    for (size_t cut = 0; cut < stream.size(); cut += 7) readXlsStreamFacts(stream.substr(0, cut), 12);
 }
