@@ -156,6 +156,14 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
                           "<si><t>一</t></si>");
          },
          0, 0, "共享字符串 7"},
+        {"row numbers past a sheet's end", "far.xlsx",
+         [&](auto& d, auto& p) {
+             handMadeXlsx(d, p, kOneSheet,
+                          R"(<row r="2"><c r="A2" t="inlineStr"><is><t>一</t></is></c></row>)"
+                          R"(<row r="2147483647"><c r="A1"><v>1</v></c></row><row><c><v>2</v></c></row>)",
+                          "");
+         },
+         -1, 1, ""},
         {"malformed sheet XML", "m.xlsx",
          [&](auto& d, auto& p) { handMadeXlsx(d, p, kOneSheet, R"(<row r="2"><c r="A2" t="s"><v>0</v></row>)", ""); },
          0, 0, "XML"},
