@@ -35,6 +35,7 @@ const std::vector<Case> kColumnCases = {
     {"full-width letter is two bytes", {"", "q", "Ａ", "", "a", "b", "c"}, 1, "A", {"a", "b", "c", "", "", ""}, 3},
     {"full-width letters, ideographic space", {"", "q", " Ａ　Ｂ ", "", "a", "b", "c", "d"}, 1, "A   B",
      {"a", "b", "c", "d", "", ""}, 4},
+    {"a character GBK lacks is kept", {"", "q", "Ｂ😀", "", "a", "b", "c"}, 1, "B😀", {"a", "b", "c", "", "", ""}, 3},
     {"choice with empty answer", {"", "q", "", "", "a", "b", "c"}, 1, "", {"a", "b", "c", "", "", ""}, 3},
     {"two options only", {"", "q", "A", "", "是", "否"}, 0, "A", {"是", "否", "", "", "", ""}},
     {"one option, two-letter answer", {"", "q", "AB", "", "唯一"}, 1, "AB", {"唯一", "", "", "", "", ""}},
