@@ -9,7 +9,9 @@
 
 #include "app/AboutWindow.h"
 #include "app/QtConvert.h"
+#include "bank/BankWindow.h"
 #include "drill/DrillPanel.h"
+#include "settings/SettingsDialog.h"
 
 namespace bramel {
 namespace {
@@ -79,10 +81,12 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     btn_about = homeButton("btn_about", "关于", 0, 2);
     btn_Quit = homeButton("btn_Quit", "退出", 1, 2);
     // Built by later work; visibly unavailable until then.
-    for (auto* b : {btn_st, btn_tk, btn_exp, btn_set}) {
+    for (auto* b : {btn_st, btn_exp}) {
         b->setEnabled(false);
         b->setToolTip("尚未提供");
     }
+    connect(btn_tk, &QPushButton::clicked, this, &TfrmMain::btn_tkClick);
+    connect(btn_set, &QPushButton::clicked, this, &TfrmMain::btn_setClick);
     connect(btn_about, &QPushButton::clicked, this, &TfrmMain::btn_aboutClick);
     connect(btn_Quit, &QPushButton::clicked, this, &QWidget::close);
 
@@ -122,6 +126,19 @@ void TfrmMain::showDrillPanel(bool drill) {
 void TfrmMain::btn_BackClick() {
     showDrillPanel(false);
     setWindowTitle("Bramel");
+}
+
+void TfrmMain::btn_tkClick() {
+    // Created for this one run and freed when it ends, however it ends.
+    Tfrm_grid grid(context_, settings_, this);
+    grid.exec();
+}
+
+void TfrmMain::btn_setClick() {
+    Tfrm_set dialog(context_, *drill_, this);
+    dialog.exec();
+    // Also after Cancel: a font previewed in the dialog gives way to the stored one.
+    LoadSettings();
 }
 
 void TfrmMain::btn_aboutClick() {

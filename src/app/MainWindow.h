@@ -44,6 +44,8 @@ public:
 
 public slots:
     void btn_BackClick();
+    void btn_tkClick();
+    void btn_setClick();
     void btn_aboutClick();
 
 protected:

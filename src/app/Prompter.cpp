@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace bramel {
 
@@ -35,11 +40,41 @@ QString QtPrompter::saveFileName(QWidget* parent, const QString& caption, const 
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
-std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor&) {
-    bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok) return std::nullopt;
-    return font;
+std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor& color) {
+    // Qt's font dialog has no colour, so it is embedded in one that adds a colour button.
+    QDialog dialog(parent);
+    dialog.setWindowTitle("字体");
+    auto* fonts = new QFontDialog(initial, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    QColor chosen = color;
+    auto* colorButton = new QPushButton("颜色...", &dialog);
+    const auto showColor = [&] {
+        QPixmap swatch(32, 14);
+        swatch.fill(chosen);
+        colorButton->setIcon(QIcon(swatch));
+    };
+    showColor();
+    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor c = QColorDialog::getColor(chosen, &dialog);
+        if (c.isValid()) chosen = c;
+        showColor();
+    });
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton("确定", QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton("取消", QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    auto* bottom = new QHBoxLayout();
+    bottom->addWidget(colorButton);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    color = chosen;
+    return fonts->currentFont();
 }
 
 std::optional<QColor> QtPrompter::chooseColor(QWidget* parent, const QColor& initial) {

@@ -60,6 +60,20 @@ BoundStatement gridFiltered(const std::string& text) {
     return {sql, {Value(text)}};
 }
 
+BoundStatement gridCount(const std::string& text) {
+    BoundStatement grid = gridFiltered(text);
+    return {"select count(*) from (" + grid.sql + ")", std::move(grid.params)};
+}
+
+BoundStatement gridIdsAfter(const std::string& text, std::int64_t afterId, int limit) {
+    BoundStatement grid = gridFiltered(text);
+    // The filter text is ?1 where there is one; plain marks number on from the last.
+    grid.sql = "select id from (" + grid.sql + ") where id>? order by id limit ?";
+    grid.params.emplace_back(afterId);
+    grid.params.emplace_back(limit);
+    return grid;
+}
+
 BoundStatement exportFalseJudgements(const std::string& wrongWord) {
     return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(wrongWord)}};
 }

@@ -36,6 +36,16 @@ inline constexpr const char* kGrid = "select t.*,tmlx.类型   from t,tmlx where
 // The grid statement narrowed to rows whose 题干, 答案 or A..E contain `text`
 // (`%` and `_` keep their wildcard meaning). An empty text gives the plain grid.
 BoundStatement gridFiltered(const std::string& text);
+// The number of questions the grid shows under `text`.
+BoundStatement gridCount(const std::string& text);
+// The ids of the grid's next `limit` rows after question `afterId`, in the grid's order
+// (by id), so that the grid can read its ids a stretch at a time from where it stopped.
+BoundStatement gridIdsAfter(const std::string& text, std::int64_t afterId, int limit);
+// One grid row by id: the shown fields in the grid's column order, named as the
+// column headers. No row when the question is gone or its type has no tmlx row.
+inline constexpr const char* kGridRowById =
+    "select 题干,答案,解析,A,B,C,D,E,F,收藏,标记,tmlx.类型 as 类型,纲要 from t,tmlx "
+    "where t.题型=tmlx.编号 and t.id=?";
 inline constexpr const char* kEmptyBank = "delete from t";
 inline constexpr const char* kDeleteEssays = "delete from t where 题型=3";
 inline constexpr const char* kClearDrillRecord =

@@ -1,0 +1,401 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/MainWindow.h"
+#include "app/ScriptedPrompter.h"
+#include "bank/BankGridModel.h"
+#include "bank/BankWindow.h"
+#include "support/BankFixture.h"
+
+using namespace bramel;
+using namespace bramel::test;
+
+namespace {
+
+// A bank, a scripted prompter and the bank window over them.
+struct Harness {
+    BankFixture bank;
+    ScriptedPrompter prompter;
+    ErrorDisplay errors{prompter};
+    AppContext context{*bank.db, bank.ini, prompter, errors};
+    DisplaySettings settings;
+    std::unique_ptr<Tfrm_grid> window;
+
+    void open() { window = std::make_unique<Tfrm_grid>(context, settings, nullptr); }
+    int rows() const { return window->GridMain->model()->rowCount(); }
+    QStringList stems() const {
+        QStringList out;
+        for (int r = 0; r < rows(); ++r) out << window->model()->index(r, BankGridModel::col_tm).data().toString();
+        return out;
+    }
+    void sql(const char* text) {
+        if (Status s = bank.db->execute(text); !s) QFAIL(s.message().c_str());
+    }
+    QString snapshot() {
+        auto v = bank.db->scalar(
+            "select group_concat(id||'/'||题型||'/'||coalesce(A,'~')||'/'||收藏||标记||'/'||coalesce(答题状态,'~')"
+            "||'/'||coalesce(全选数量,'~'), ';') from t");
+        return v ? QString::fromStdString(v->toText()) : QString::fromStdString(v.message());
+    }
+    // Three questions with flags, drill records and option prefixes; q2 is an essay.
+    void fillMaintained() {
+        bank.add({"一", 1, "q1", {"A.甲乙丙", "B.乙", "C.丙", "D.丁"}, "ABCD", ""});
+        bank.add({"一", 3, "q2", {}, "答", ""});
+        bank.add({"二", 0, "q3", {"A.x", "B.y", "C.z"}, "A", ""});
+        sql("update t set 收藏=1,标记=1,答题状态=1,输入='AB' where id<3");
+    }
+    // A CSV workbook: a header row, then `rows` as they stand.
+    std::string workbook(const std::string& name, const std::string& rows, const std::string& separator = "") {
+        const std::string path = bank.dir.file(name);
+        writeFile(path, "纲要,题干,答案,解析,A,B,C,D,E,F,," + separator + "\n" + rows);
+        return path;
+    }
+    void trigger(const QString& name) {
+        if (auto* b = window->findChild<QPushButton*>(name)) b->click();
+        else if (auto* a = window->findChild<QAction*>(name)) a->trigger();
+        else QFAIL(qPrintable("no control " + name));
+    }
+};
+
+}  // namespace
+
+class BankWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheGivenControls();
+    void filterSearchesSevenFieldsWithQuotesAndWildcards();
+    void gridFollowsTheViewThroughALargeBank();
+    void commands_data();
+    void commands();
+    void deleteCurrentRecordTakesTheSelectedRowAndNothingOnAnEmptyGrid();
+    void filterStaysAfterCommandsButNotAfterTheOptionStrip();
+    void failingCommandIsShownOnceAndLeavesTheGridEmpty();
+    void homeButtonOpensAndFreesTheWindowEachTime();
+    void importAsksThenFillsTheBankAndReopensTheGrid_data();
+    void importAsksThenFillsTheBankAndReopensTheGrid();
+    void importCancelledInTheFileDialogChangesNothing();
+    void failedImportNamesTheRowAndKeepsTheBank();
+    void importShowsItsRunningNumberAndTakesNoInputMeanwhile();
+};
+
+void BankWindowTest::showsTheGivenControls() {
+    Harness h;
+    h.open();
+    Tfrm_grid& w = *h.window;
+    QCOMPARE(w.windowTitle(), QString("题库管理"));
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
+    QCOMPARE(w.edt1->placeholderText(), QString("输入内容以过滤"));
+
+    QStringList headers;
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        headers << w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::Alignment(Qt::AlignCenter));
+    }
+    QCOMPARE(headers, QStringList({"题干", "答案", "解析", "A", "B", "C", "D", "E", "F", "收藏", "标记", "类型", "纲要"}));
+
+    QStringList buttons;
+    for (auto* b : w.pnl_btns->findChildren<QPushButton*>()) buttons << b->objectName() + "=" + b->text();
+    QCOMPARE(buttons, QStringList({"btn_imp_xls=导入", "btn_tj=统计", "btn_Clear=清空", "RzMenuButton1=清除",
+                                   "btn_Delete=删除", "btn_Exp=导出"}));
+    QVERIFY(!w.btn_tj->isEnabled());
+    QCOMPARE(w.RzMenuButton1->menu(), w.Pm_Clear);
+    QCOMPARE(w.btn_Delete->menu(), w.pm_del);
+    QCOMPARE(w.btn_Exp->menu(), w.Pm_Exp);
+
+    const auto entries = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            out << (a->isSeparator() ? QString("-") : a->text() + (a->isEnabled() ? "" : " (off)"));
+        return out;
+    };
+    QCOMPARE(entries(w.pm_del), QStringList({"当前记录", "问答题"}));
+    QCOMPARE(entries(w.Pm_Clear), QStringList({"刷题记录", "收藏", "标记", "选项前导字符"}));
+    QCOMPARE(entries(w.Pm_Exp), QStringList({"表格 (off)", "导入模板 (off)", "-", "仅选项错误判断题 (off)",
+                                             "仅选项正确判断题 (off)", "全选多选题 (off)", "更新全选标识"}));
+}
+
+void BankWindowTest::filterSearchesSevenFieldsWithQuotesAndWildcards() {
+    Harness h;
+    h.bank.add({"", 0, "it's a quote", {"a", "b", "c"}, "A", ""});
+    h.bank.add({"", 0, "50% off", {"a", "b", "c"}, "A", ""});
+    h.bank.add({"", 1, "in option E", {"a", "b", "c", "d", "needle-e"}, "AB", ""});
+    h.bank.add({"", 1, "in option F", {"a", "b", "c", "d", "e", "needle-f"}, "AB", ""});
+    h.bank.add({"needle-gy", 3, "in outline", {}, "x", "needle-jx"});
+    h.bank.add({"", 2, "in answer", {}, "needle-da", ""});
+    h.bank.add({"", 7, "type without a name", {}, "x", ""});  // no tmlx row: never listed
+    h.open();
+    QCOMPARE(h.rows(), 6);
+    QCOMPARE(h.window->lbl_count->text(), QString("6"));
+    QCOMPARE(h.window->model()->index(0, BankGridModel::col_type).data().toString(), QString("单选"));
+
+    struct Case { const char* text; QStringList stems; };
+    const Case cases[] = {
+        {"'", {"it's a quote"}},
+        {"it's", {"it's a quote"}},
+        {"50%", {"50% off"}},
+        {"%", {"it's a quote", "50% off", "in option E", "in option F", "in outline", "in answer"}},
+        {"i_'s", {"it's a quote"}},
+        {"needle", {"in option E", "in answer"}},  // F, 解析 and 纲要 are not searched
+        {"needle-jx", {}},
+        {"type without", {}},
+        {"", {"it's a quote", "50% off", "in option E", "in option F", "in outline", "in answer"}},
+    };
+    for (const auto& c : cases) {
+        h.window->edt1->setText(c.text);
+        QCOMPARE(h.stems(), c.stems);
+        QCOMPARE(h.window->lbl_count->text(), QString::number(c.stems.size()));
+    }
+    h.window->edt1->clear();
+    QTest::keyClicks(h.window->edt1, "it's");
+    QCOMPARE(h.stems(), QStringList({"it's a quote"}));
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::gridFollowsTheViewThroughALargeBank() {
+    Harness h;
+    {
+        auto tx = Transaction::begin(*h.bank.db);
+        QVERIFY(tx);
+        for (int i = 1; i <= 1000; ++i)
+            h.bank.add({"", i % 4, (i % 3 == 0 ? "三 " : "") + std::to_string(i), {"a", "b", "c"}, "A", ""});
+        h.sql("delete from t where id=999");  // a gap in the ids
+        QVERIFY(tx.value()->commit());
+    }
+    h.open();
+    BankGridModel& model = *h.window->model();
+    struct Case { const char* filter; int count; std::vector<std::pair<int, int>> rowAndStem; };
+    // Rows visited as a view would: the first screen, across a page, a jump, back.
+    const Case cases[] = {
+        {"", 999, {{0, 1}, {63, 64}, {64, 65}, {500, 501}, {998, 1000}, {997, 998}}},
+        {"三", 332, {{0, 3}, {100, 303}, {331, 996}, {330, 993}, {200, 603}}},
+    };
+    for (const auto& c : cases) {
+        h.window->edt1->setText(c.filter);
+        QCOMPARE(model.rowCount(), c.count);
+        for (auto [row, stem] : c.rowAndStem) {
+            const QString shown = model.index(row, BankGridModel::col_tm).data().toString();
+            QCOMPARE(shown.split(' ').last(), QString::number(stem));
+            QCOMPARE(model.idAt(row), std::int64_t(stem));
+        }
+        QCOMPARE(model.idAt(c.count), std::int64_t(0));
+    }
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::commands_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");  // empty: runs without asking
+    QTest::addColumn<bool>("changesBank");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rowsAfter");
+
+    QTest::newRow("清空 OK") << "btn_Clear" << true << "警告|确认清空题库吗？" << true << "" << 0;
+    QTest::newRow("清空 Cancel") << "btn_Clear" << false << "警告|确认清空题库吗？" << false << "" << 3;
+    QTest::newRow("当前记录 OK") << "n_delCur" << true << "警告|删除？" << true << "" << 2;
+    QTest::newRow("当前记录 Cancel") << "n_delCur" << false << "警告|删除？" << false << "" << 3;
+    QTest::newRow("问答题 OK") << "del_type3" << true << "警告|删除全部问答题？" << true << "" << 2;
+    QTest::newRow("问答题 Cancel") << "del_type3" << false << "警告|删除全部问答题？" << false << "" << 3;
+    QTest::newRow("刷题记录") << "N1" << false << "" << true << "" << 3;
+    QTest::newRow("收藏") << "N2" << false << "" << true << "" << 3;
+    QTest::newRow("标记") << "N3" << false << "" << true << "" << 3;
+    QTest::newRow("选项前导字符 OK") << "N4" << true << "警告|将删除A-F选项字段前两个字符，确认？" << true
+                                    << "已处理！" << 3;
+    QTest::newRow("选项前导字符 Cancel") << "N4" << false << "警告|将删除A-F选项字段前两个字符，确认？" << false
+                                        << "" << 3;
+    QTest::newRow("更新全选标识") << "N_UpdateABCDEF" << false << "" << true << "已更新!" << 3;
+}
+
+void BankWindowTest::commands() {
+    QFETCH(QString, control);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, changesBank);
+    QFETCH(QString, message);
+    QFETCH(int, rowsAfter);
+
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    const QString before = h.snapshot();
+    h.prompter.confirmAnswers = {answer};
+    h.trigger(control);
+
+    QCOMPARE(h.prompter.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(h.snapshot() != before, changesBank);
+    QCOMPARE(h.prompter.informed, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(h.rows(), rowsAfter);
+    QCOMPARE(h.window->lbl_count->text(), QString::number(rowsAfter));
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::deleteCurrentRecordTakesTheSelectedRowAndNothingOnAnEmptyGrid() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    h.window->GridMain->setCurrentIndex(h.window->model()->index(2, BankGridModel::col_da));
+    h.prompter.confirmAnswers = {true};
+    h.trigger("n_delCur");
+    QCOMPARE(h.stems(), QStringList({"q1", "q2"}));
+    QCOMPARE(h.bank.db->scalar("select count(*) from t where 题干='q3'")->toInt(), 0);
+
+    h.window->edt1->setText("nothing like this");
+    QCOMPARE(h.rows(), 0);
+    h.prompter.questions.clear();
+    h.prompter.confirmAnswers = {true};
+    h.trigger("n_delCur");
+    QVERIFY(h.prompter.questions.isEmpty());
+    QCOMPARE(h.bank.db->scalar("select count(*) from t")->toInt(), 2);
+}
+
+void BankWindowTest::filterStaysAfterCommandsButNotAfterTheOptionStrip() {
+    Harness h;
+    h.fillMaintained();
+    h.bank.add({"三", 3, "essay with 甲", {}, "x", ""});
+    h.open();
+    h.window->edt1->setText("甲");
+    QCOMPARE(h.stems(), QStringList({"q1", "essay with 甲"}));
+
+    h.prompter.confirmAnswers = {true};
+    h.trigger("del_type3");  // deletes every essay, shown or not; the filter stays
+    QCOMPARE(h.stems(), QStringList({"q1"}));
+    QCOMPARE(h.bank.db->scalar("select count(*) from t")->toInt(), 2);
+
+    h.prompter.confirmAnswers = {true};
+    h.trigger("N4");
+    QCOMPARE(h.stems(), QStringList({"q1", "q3"}));
+    QCOMPARE(h.window->edt1->text(), QString("甲"));
+    h.window->edt1->setText("甲乙");
+    QCOMPARE(h.stems(), QStringList({"q1"}));
+}
+
+void BankWindowTest::failingCommandIsShownOnceAndLeavesTheGridEmpty() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    h.sql("alter table t rename to t_away");
+    h.trigger("N2");
+    QCOMPARE(h.prompter.errors.size(), 1);
+    QVERIFY2(h.prompter.errors[0].contains("no such table"), qPrintable(h.prompter.errors[0]));
+    QCOMPARE(h.rows(), 0);
+    QCOMPARE(h.window->lbl_count->text(), QString("0"));
+
+    h.sql("alter table t_away rename to t");
+    h.window->edt1->setText("q");
+    QCOMPARE(h.rows(), 3);
+    QCOMPARE(h.prompter.errors.size(), 1);
+}
+
+void BankWindowTest::homeButtonOpensAndFreesTheWindowEachTime() {
+    Harness h;
+    h.fillMaintained();
+    TfrmMain main(h.context);
+    QVERIFY(main.btn_tk->isEnabled());
+    for (int run = 0; run < 2; ++run) {
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* grid = qobject_cast<Tfrm_grid*>(QApplication::activeModalWidget());
+            if (!grid) return;
+            seen = grid->windowTitle() + "/" + grid->lbl_count->text();
+            grid->edt1->setText("q1");  // state of this run that the next must not see
+            grid->reject();
+        });
+        main.btn_tk->click();
+        QCOMPARE(seen, QString("题库管理/3"));
+        QVERIFY(main.findChildren<Tfrm_grid*>().isEmpty());
+    }
+}
+
+void BankWindowTest::importAsksThenFillsTheBankAndReopensTheGrid_data() {
+    QTest::addColumn<bool>("emptyFirst");
+    QTest::addColumn<QStringList>("stems");
+    QTest::newRow("Yes: the old questions go") << true << QStringList({"导入单选", "导入判断"});
+    QTest::newRow("No: appended") << false << QStringList({"q1", "q2", "q3", "导入单选", "导入判断"});
+}
+
+void BankWindowTest::importAsksThenFillsTheBankAndReopensTheGrid() {
+    QFETCH(bool, emptyFirst);
+    QFETCH(QStringList, stems);
+    Harness h;
+    h.fillMaintained();
+    h.settings.rightWord = "正确";
+    h.open();
+    const std::string path = h.workbook("bank.csv", "第一章,导入单选,B,,甲,乙,丙,丁\n第一章,导入判断,对,,,,,\n");
+    h.prompter.confirmAnswers = {emptyFirst};
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    h.trigger("btn_imp_xls");
+
+    QCOMPARE(h.prompter.questions, QStringList({"|导入前是否删除现存所有记录？"}));
+    QCOMPARE(h.prompter.informed, QStringList({"已成功导入 2 条记录！"}));
+    QCOMPARE(h.stems(), stems);
+    QCOMPARE(h.window->lbl_count->text(), QString::number(stems.size()));
+    QCOMPARE(h.window->windowTitle(), QString("题库管理"));
+    // The judgement words are the ones in force.
+    QCOMPARE(h.bank.db->scalar("select 答案 from t where 题干='导入判断'")->toText(), std::string("正确"));
+    QVERIFY(h.window->edt1->isEnabled());
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::importCancelledInTheFileDialogChangesNothing() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    const QString before = h.snapshot();
+    h.prompter.confirmAnswers = {true};
+    h.trigger("btn_imp_xls");
+    QCOMPARE(h.snapshot(), before);
+    QCOMPARE(h.rows(), 3);
+    QVERIFY(h.prompter.informed.isEmpty());
+}
+
+void BankWindowTest::failedImportNamesTheRowAndKeepsTheBank() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    h.window->edt1->setText("q1");
+    const QString before = h.snapshot();
+    // Seven option pieces on sheet row 3.
+    const std::string path = h.workbook("bad.csv", "一,好,A,,a|b|c,,,\n一,坏,A,,1|2|3|4|5|6|7,,,\n", "|");
+    h.prompter.confirmAnswers = {true};
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    h.trigger("btn_imp_xls");
+
+    QCOMPARE(h.prompter.informed.size(), 1);
+    QVERIFY2(h.prompter.informed[0].startsWith("在导入到第3行时发生错误，请检查!！\n"), qPrintable(h.prompter.informed[0]));
+    QCOMPARE(h.snapshot(), before);
+    QCOMPARE(h.stems(), QStringList({"q1"}));  // reopened with the filter it had
+    QCOMPARE(h.window->windowTitle(), QString("题库管理"));
+}
+
+void BankWindowTest::importShowsItsRunningNumberAndTakesNoInputMeanwhile() {
+    Harness h;
+    h.open();
+    std::string rows;
+    for (int i = 1; i <= 250; ++i) rows += "一,题" + std::to_string(i) + ",对,,,,,\n";
+    const std::string path = h.workbook("long.csv", rows);
+    h.prompter.confirmAnswers = {false};
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    QStringList seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        seen << h.window->windowTitle() + (h.window->edt1->isEnabled() ? " input" : " busy") +
+                    (h.window->pb_import->isVisible() ? " bar" : "");
+    });
+    h.window->show();
+    watcher.start(0);
+    h.trigger("btn_imp_xls");
+    watcher.stop();
+    QVERIFY2(seen.contains("100 busy bar") && seen.contains("200 busy bar"), qPrintable(seen.join(", ")));
+    QCOMPARE(h.rows(), 250);
+    QVERIFY(h.window->edt1->isEnabled());
+    QVERIFY(!h.window->pb_import->isVisible());
+}
+
+QTEST_MAIN(BankWindowTest)
+#include "bank_window_guitest.moc"
