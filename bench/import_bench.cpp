@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;  // the machine is shared: more runs steady the medians
 const char* const kHeader[] = {"纲要", "题干", "答案", "解析", "A", "B", "C", "D", "E", "F"};
 
 // Sheet columns 1..8 of question i: outline, stem, answer, explanation, four options.

@@ -83,16 +83,29 @@ private:
     }
 
     // The sectors of a chain, read in runs of consecutive sectors (usually the whole
-    // stream in one read). A chain longer than the FAT loops and is cut.
+    // stream in one read) straight into the result. A chain longer than the FAT loops
+    // and is cut.
     std::string chain(std::uint32_t start) {
-        std::string out;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first sector, count
+        size_t total = 0;
         for (size_t guard = 0; start < fat_.size() && start < sectors_ && guard <= fat_.size();) {
             std::uint32_t last = start;
-            while (last + 1 < fat_.size() && fat_[last] == last + 1 && guard < fat_.size()) ++last, ++guard;
-            out += readAt((size_t{start} + 1) * sectorSize_, (size_t{last} - start + 1) * sectorSize_);
+            while (last + 1 < fat_.size() && last + 1 < sectors_ && fat_[last] == last + 1 && guard < fat_.size())
+                ++last, ++guard;
+            runs.emplace_back(start, last - start + 1);
+            total += size_t{last - start + 1} * sectorSize_;
             start = fat_[last];
             ++guard;
         }
+        std::string out(total, '\0');
+        size_t filled = 0;
+        for (const auto& [first, count] : runs) {
+            file_.clear();
+            file_.seekg(static_cast<std::streamoff>((size_t{first} + 1) * sectorSize_));
+            file_.read(out.data() + filled, static_cast<std::streamsize>(size_t{count} * sectorSize_));
+            filled += static_cast<size_t>(std::max<std::streamsize>(file_.gcount(), 0));
+        }
+        out.resize(filled);
         return out;
     }
 

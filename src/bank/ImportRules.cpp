@@ -14,18 +14,22 @@ size_t utf8Length(unsigned char lead) {
     return 4;
 }
 
-std::string bracketed(const std::string& answer) { return "[" + answer + "]"; }
+std::string bracketed(std::string_view answer) {
+    std::string out;
+    out.reserve(answer.size() + 2);
+    return out.append("[").append(answer).append("]");
+}
 
 }  // namespace
 
 ImportRules::ImportRules(std::string separator, std::string rightWord, std::string wrongWord)
     : separator_(std::move(separator)), rightWord_(std::move(rightWord)), wrongWord_(std::move(wrongWord)) {}
 
-std::string ImportRules::trimmed(std::string_view text) {
+std::string_view ImportRules::trimmed(std::string_view text) {
     size_t begin = 0, end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
 std::string ImportRules::halfWidth(const std::string& text) {
@@ -54,17 +58,17 @@ std::string ImportRules::halfWidth(const std::string& text) {
     return out;
 }
 
-int ImportRules::questionType(const std::string& answer, const std::string& column5) {
+int ImportRules::questionType(std::string_view answer, std::string_view column5) {
     // An empty column 5 decides alone: true/false when the answer is a judgement word,
     // question-and-answer otherwise, whatever column 7 holds.
     if (column5.empty()) {
-        const std::string judgements = std::string(kTruePattern) + kFalsePattern;
+        static const std::string judgements = std::string(kTruePattern) + kFalsePattern;
         return judgements.find(bracketed(answer)) != std::string::npos ? 2 : 3;
     }
     // Any option text makes a choice question: column 5 holding the separator, column 7
     // filled, or neither (a question with only one or two options). A one-byte answer
     // is a single choice; a full-width letter is two bytes.
-    return gbk::byteLength(answer) == 1 ? 0 : 1;
+    return gbk::byteLength(std::string(answer)) == 1 ? 0 : 1;
 }
 
 Result<std::array<std::optional<std::string>, 6>> ImportRules::separatedOptions(const std::string& column5) const {
@@ -89,7 +93,7 @@ Result<ImportedQuestion> ImportRules::question(std::array<std::string, 10> cells
     q.outline = std::move(cells[0]);
     q.stem = std::move(cells[1]);
     q.explanation = std::move(cells[3]);
-    const std::string answer = trimmed(cells[2]);
+    const std::string_view answer = trimmed(cells[2]);
     q.type = questionType(answer, trimmed(cells[4]));
     switch (q.type) {
     case 0:
@@ -101,17 +105,17 @@ Result<ImportedQuestion> ImportRules::question(std::array<std::string, 10> cells
             if (!options) return options.status();
             q.options = std::move(*options);
         }
-        q.answer = trimmed(halfWidth(cells[2]));
+        q.answer = std::string(trimmed(halfWidth(cells[2])));
         if (q.type == 1) {
             for (size_t k = 5; k >= 2 && !q.allOptionsCount; --k)
                 if (q.options[k] && !q.options[k]->empty()) q.allOptionsCount = static_cast<int>(k) + 1;
         }
         break;
     case 2:
-        q.answer = std::string(kTruePattern).find(bracketed(answer)) != std::string::npos ? rightWord_ : wrongWord_;
+        q.answer = std::string_view(kTruePattern).find(bracketed(answer)) != std::string_view::npos ? rightWord_ : wrongWord_;
         break;
     default:
-        q.answer = answer;
+        q.answer = std::string(answer);
         break;
     }
     return q;

@@ -37,13 +37,14 @@ public:
     // cuts into more than six options.
     Result<ImportedQuestion> question(std::array<std::string, 10> cells) const;
 
-    // Without leading and trailing blanks and control characters (bytes up to 0x20).
-    static std::string trimmed(std::string_view text);
+    // Without leading and trailing blanks and control characters (bytes up to 0x20);
+    // a view into `text`.
+    static std::string_view trimmed(std::string_view text);
     // Full-width forms (GBK 0xA3xx) become their one-byte letters, digits and signs, the
     // ideographic space becomes three spaces; everything else is kept.
     static std::string halfWidth(const std::string& text);
     // 0..3 from the trimmed answer (column 3) and the trimmed column 5.
-    static int questionType(const std::string& answer, const std::string& column5);
+    static int questionType(std::string_view answer, std::string_view column5);
 
 private:
     Result<std::array<std::optional<std::string>, 6>> separatedOptions(const std::string& column5) const;

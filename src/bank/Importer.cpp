@@ -18,18 +18,20 @@ ImportReport failure(int row, std::string reason) {
     return report;
 }
 
-Status insert(Statement& statement, ImportedQuestion q) {
+// The texts are bound without copies: `q` outlives the step.
+Status insert(Statement& statement, const ImportedQuestion& q) {
     statement.reset();
     int index = 0;
-    auto bind = [&](Value v) { return statement.bind(++index, v); };
-    Status s = bind(std::move(q.outline));
-    if (s) s = bind(q.type);
-    if (s) s = bind(std::move(q.stem));
-    if (s) s = bind(std::move(q.explanation));
-    if (s) s = bind(std::move(q.answer));
-    for (auto& option : q.options)
-        if (s) s = bind(option ? Value(std::move(*option)) : Value());
-    if (s) s = bind(q.allOptionsCount ? Value(*q.allOptionsCount) : Value());
+    auto text = [&](const std::string& t) { return statement.bindText(++index, t); };
+    auto value = [&](const Value& v) { return statement.bind(++index, v); };
+    Status s = text(q.outline);
+    if (s) s = value(q.type);
+    if (s) s = text(q.stem);
+    if (s) s = text(q.explanation);
+    if (s) s = text(q.answer);
+    for (const auto& option : q.options)
+        if (s) s = option ? text(*option) : value(Value());
+    if (s) s = value(q.allOptionsCount ? Value(*q.allOptionsCount) : Value());
     return s ? statement.run() : s;
 }
 
@@ -70,7 +72,7 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
         for (int column = 2; column <= 10; ++column) cells[static_cast<size_t>(column - 1)] = (*reader)->cell(row, column);
         auto question = rules.question(std::move(cells));
         if (!question) return failure(row, question.message());
-        if (Status s = insert(*statement, std::move(*question)); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
+        if (Status s = insert(*statement, *question); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
         if (options.progress && (row - 1) % kProgressEvery == 0) options.progress(row - 1);
     }
     const int imported = row - kFirstQuestionRow;

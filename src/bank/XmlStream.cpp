@@ -163,11 +163,13 @@ private:
             const auto at = rest.find(close, from);
             return at == std::string_view::npos ? 0 : pos_ + at + close.size();
         };
-        if (rest.size() < 9 && !atEnd_) return 0;
-        if (rest.compare(0, 4, "<!--") == 0) return after("-->", 4);
-        if (rest.compare(0, 9, "<![CDATA[") == 0) return after("]]>", 9);
-        if (rest.compare(0, 2, "<?") == 0) return after("?>", 2);
-        if (rest.compare(0, 2, "<!") == 0) {
+        if (rest.size() < 2) return 0;
+        // Tags are nearly all there is: look at the rarer kinds of markup only after "<!" or "<?".
+        if (rest[1] == '?') return after("?>", 2);
+        if (rest[1] == '!') {
+            if (rest.size() < 9 && !atEnd_) return 0;
+            if (rest.compare(0, 4, "<!--") == 0) return after("-->", 4);
+            if (rest.compare(0, 9, "<![CDATA[") == 0) return after("]]>", 9);
             fail("不支持带 DTD 的文档");
             return 0;
         }
@@ -190,9 +192,9 @@ private:
 
     bool markup(std::size_t end) {
         const std::string_view m(buffer_.data() + pos_, end - pos_);
-        if (m.compare(0, 4, "<!--") == 0) return true;
-        if (m.compare(0, 2, "<?") == 0) return declaration(m);
-        if (m.compare(0, 9, "<![CDATA[") == 0) {
+        if (m[1] == '?') return declaration(m);
+        if (m[1] == '!') {
+            if (m.compare(0, 4, "<!--") == 0) return true;
             if (open_.empty()) return fail("元素之外有 CDATA");
             const std::string_view data = m.substr(9, m.size() - 12);
             if (!celltext::isValidUtf8(data)) return fail("文字不是 UTF-8 编码");

@@ -148,6 +148,11 @@ Status Statement::bind(int index, const Value& v) {
     return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
 }
 
+Status Statement::bindText(int index, std::string_view text) {
+    const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
+}
+
 Result<bool> Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
