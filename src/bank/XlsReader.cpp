@@ -2,6 +2,8 @@
 
 #include <freexl.h>
 
+#include <memory>
+
 #include "bank/CellText.h"
 #include "bank/CompoundFile.h"
 #include "bank/XlsStreamFacts.h"
@@ -20,12 +22,17 @@ std::string freexlError(int code) {
     }
 }
 
+struct FreexlClose {
+    void operator()(const void* handle) const { freexl_close(handle); }
+};
+using FreexlHandle = std::unique_ptr<const void, FreexlClose>;
+
 class XlsWorkbook : public WorkbookReader {
 public:
-    XlsWorkbook(const void* handle, std::string name, unsigned rows, unsigned short columns,
+    XlsWorkbook(FreexlHandle handle, std::string name, unsigned rows, unsigned short columns,
                 std::unordered_map<std::uint64_t, std::string> overrides)
-        : handle_(handle), name_(std::move(name)), rows_(rows), columns_(columns), overrides_(std::move(overrides)) {}
-    ~XlsWorkbook() override { freexl_close(handle_); }
+        : handle_(std::move(handle)), name_(std::move(name)), rows_(rows), columns_(columns),
+          overrides_(std::move(overrides)) {}
 
     std::string cell(int row, int column) const override {
         if (row < 1 || column < 1 || column > kColumns) return {};
@@ -37,7 +44,7 @@ public:
         }
         if (r >= rows_ || c >= columns_) return {};
         FreeXL_CellValue value;
-        if (freexl_get_cell_value(handle_, r, c, &value) != FREEXL_OK) return {};
+        if (freexl_get_cell_value(handle_.get(), r, c, &value) != FREEXL_OK) return {};
         switch (value.type) {
         case FREEXL_CELL_INT: return std::to_string(value.value.int_value);
         case FREEXL_CELL_DOUBLE: return celltext::generalNumber(value.value.double_value);
@@ -52,7 +59,7 @@ public:
     const std::string& sheetName() const override { return name_; }
 
 private:
-    const void* handle_;
+    FreexlHandle handle_;
     std::string name_;
     unsigned rows_;
     unsigned short columns_;
@@ -62,22 +69,16 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
-    const void* handle = nullptr;
-    const int rc = freexl_open(path.c_str(), &handle);
-    if (rc != FREEXL_OK) {
-        freexl_close(handle);
-        return Status::Error(freexlError(rc));
-    }
+    const void* opened = nullptr;
+    const int rc = freexl_open(path.c_str(), &opened);
+    FreexlHandle handle(opened);  // closed even when opening failed
+    if (rc != FREEXL_OK) return Status::Error(freexlError(rc));
     unsigned info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        freexl_close(handle);
+    if (freexl_get_info(opened, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         return Status::Error("工作簿受密码保护");
-    }
     unsigned sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        freexl_close(handle);
+    if (freexl_get_info(opened, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         return Status::Error("工作簿中没有工作表");
-    }
     // freexl cannot tell which sheet was active, nor read formula results and booleans;
     // the records of the workbook stream can.
     XlsStreamFacts facts;
@@ -87,14 +88,12 @@ Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
     unsigned rows = 0;
     unsigned short columns = 0;
     const char* name = nullptr;
-    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(active)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        freexl_close(handle);
+    if (freexl_select_active_worksheet(opened, static_cast<unsigned short>(active)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(opened, &rows, &columns) != FREEXL_OK)
         return Status::Error("工作表无法读取");
-    }
-    freexl_get_worksheet_name(handle, static_cast<unsigned short>(active), &name);
+    freexl_get_worksheet_name(opened, static_cast<unsigned short>(active), &name);
     return std::unique_ptr<WorkbookReader>(
-        new XlsWorkbook(handle, name ? name : "", rows, columns, std::move(facts.cellTexts)));
+        new XlsWorkbook(std::move(handle), name ? name : "", rows, columns, std::move(facts.cellTexts)));
 }
 
 }  // namespace bramel
