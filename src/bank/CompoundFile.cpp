@@ -61,12 +61,16 @@ public:
         for (size_t at = 0; at + 128 <= directory.size(); at += 128) {
             const std::string entry = directory.substr(at, 128);
             const auto type = static_cast<unsigned char>(entry[0x42]);
+            // A name longer than its field marks a damaged (or crafted) file, which the
+            // cell reader must never be given.
+            if (u16(entry, 0x40) > 64 || u16(entry, 0x40) % 2) return std::nullopt;
             const std::uint32_t start = u32(entry, 0x74);
             const std::uint32_t size = u32(entry, 0x78);
             if (type == 5) root = chain(start);
             if (type != 2 || !(named(entry, a) || named(entry, b))) continue;
             std::string data = size >= miniCutoff_ ? chain(start) : miniChain(start, root);
-            if (data.size() > size) data.resize(size);
+            if (data.size() < size) return std::nullopt;  // the stream runs past the file
+            data.resize(size);
             return data;
         }
         return std::nullopt;

@@ -9,7 +9,7 @@
 namespace bramel {
 
 // The bytes of the "Workbook" (BIFF8) or "Book" (BIFF5) stream, or nullopt when the
-// file is no compound file or has neither.
+// file is no compound file, has neither, or is damaged where a reader would trip.
 std::optional<std::string> readWorkbookStream(const std::string& path);
 
 }  // namespace bramel

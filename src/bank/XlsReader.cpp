@@ -69,6 +69,14 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
+    // freexl cannot tell which sheet was active, nor read formula results and booleans;
+    // the records of the workbook stream can. A file whose stream cannot be read is
+    // damaged, and freexl is not trusted with it.
+    const auto stream = readWorkbookStream(path);
+    if (!stream) return Status::Error("文件已损坏：找不到完整的工作簿数据");
+    XlsStreamFacts facts = readXlsStreamFacts(*stream, WorkbookReader::kColumns);
+    if (!facts.sound) return Status::Error("文件已损坏：工作簿数据的记录不完整");
+
     const void* opened = nullptr;
     const int rc = freexl_open(path.c_str(), &opened);
     FreexlHandle handle(opened);  // closed even when opening failed
@@ -79,10 +87,6 @@ Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
     unsigned sheets = 0;
     if (freexl_get_info(opened, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         return Status::Error("工作簿中没有工作表");
-    // freexl cannot tell which sheet was active, nor read formula results and booleans;
-    // the records of the workbook stream can.
-    XlsStreamFacts facts;
-    if (const auto stream = readWorkbookStream(path)) facts = readXlsStreamFacts(*stream, WorkbookReader::kColumns);
     unsigned active = facts.activeSheet;
     if (active >= sheets) active = 0, facts.cellTexts.clear();
     unsigned rows = 0;

@@ -26,6 +26,19 @@ std::uint16_t u16(const char* p) {
 
 std::uint32_t u32(const char* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
 
+constexpr std::uint16_t kMaxRecordSize = 8224;
+
+bool recordsFit(const std::string& stream) {
+    for (size_t at = 0; at + 4 <= stream.size();) {
+        const std::uint16_t type = u16(stream.data() + at);
+        const std::uint16_t size = u16(stream.data() + at + 2);
+        if (type == 0 && size == 0) break;  // padding after the last record
+        if (size > kMaxRecordSize || at + 4 + size > stream.size()) return false;
+        at += 4 + size;
+    }
+    return true;
+}
+
 std::string errorText(unsigned char code) {
     switch (code) {
     case 0x00: return "#NULL!";
@@ -99,7 +112,8 @@ XlsStreamFacts readXlsStreamFacts(const std::string& stream, unsigned columns) {
             at += 4 + size;
         }
     };
-    if (stream.size() < 8 || u16(stream.data()) != kBof) return facts;
+    if (stream.size() < 8 || u16(stream.data()) != kBof || !recordsFit(stream)) return facts;
+    facts.sound = true;
 
     // Workbook globals: the version, the code page, the sheets' offsets and the window.
     bool biff8 = false;

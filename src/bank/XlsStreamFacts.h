@@ -9,6 +9,9 @@
 namespace bramel {
 
 struct XlsStreamFacts {
+    // Whether the records fit the stream and the sizes BIFF allows. A stream that does
+    // not is damaged (or crafted) and must not reach freexl, which trusts them.
+    bool sound = false;
     unsigned activeSheet = 0;  // index among the workbook's sheets
     // Cell texts of the active sheet that override freexl's, by cellKey(row, column)
     // (both 0-based); only the columns the import reads.

@@ -141,6 +141,14 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
         {"compound-file header, then garbage", "g.xls",
          [](auto&, auto& p) { writeFile(p, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + randomBytes(2048, 4)); },
          0, 0, ""},
+        {".xls whose record runs past its stream", "d.xls",
+         [](auto& d, auto& p) {
+             // The second record's length, just after the 20-byte BOF record at the stream's start.
+             runPython(d, "import xlwt\nwb = xlwt.Workbook()\nwb.add_sheet('s').write(1, 0, 'x')\nwb.save('" + p +
+                              "')\nb = bytearray(open('" + p + "', 'rb').read())\nassert b[512:514] == b'\\x09\\x08'\n"
+                              "b[534:536] = b'\\xff\\xff'\nopen('" + p + "', 'wb').write(b)\n");
+         },
+         0, 0, "记录不完整"},
         {"truncated zip", "t.xlsx",
          [](auto&, auto& p) {
              writeXlsx(p, {{"h"}, {"一", "q", "y"}});
