@@ -32,12 +32,12 @@ std::string_view ImportRules::trimmed(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string ImportRules::halfWidth(const std::string& text) {
+std::string ImportRules::halfWidth(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t len = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::string ch = text.substr(i, len);
+        const std::string ch(text.substr(i, len));
         i += len;
         if (len == 1) {
             out += ch;
@@ -71,35 +71,35 @@ int ImportRules::questionType(std::string_view answer, std::string_view column5)
     return gbk::byteLength(std::string(answer)) == 1 ? 0 : 1;
 }
 
-Result<std::array<std::optional<std::string>, 6>> ImportRules::separatedOptions(const std::string& column5) const {
-    std::array<std::optional<std::string>, 6> options;
+Result<std::array<std::optional<std::string_view>, 6>> ImportRules::separatedOptions(std::string_view column5) const {
+    std::array<std::optional<std::string_view>, 6> options;
     size_t count = 0, start = 0;
     for (;;) {
         const size_t at = column5.find(separator_, start);
-        std::string piece = column5.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        const std::string_view piece = column5.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         if (!trimmed(piece).empty()) {
             if (count == kMaxOptions)
                 return Status::Error("第 5 列按分隔符“" + separator_ + "”分出的选项超过 6 个");
-            options[count++] = std::move(piece);
+            options[count++] = piece;
         }
-        if (at == std::string::npos) break;
+        if (at == std::string_view::npos) break;
         start = at + separator_.size();
     }
     return options;
 }
 
-Result<ImportedQuestion> ImportRules::question(std::array<std::string, 10> cells) const {
+Result<ImportedQuestion> ImportRules::question(const std::array<std::string_view, 10>& cells) const {
     ImportedQuestion q;
-    q.outline = std::move(cells[0]);
-    q.stem = std::move(cells[1]);
-    q.explanation = std::move(cells[3]);
+    q.outline = cells[0];
+    q.stem = cells[1];
+    q.explanation = cells[3];
     const std::string_view answer = trimmed(cells[2]);
     q.type = questionType(answer, trimmed(cells[4]));
     switch (q.type) {
     case 0:
     case 1:
         if (separator_.empty()) {
-            for (size_t i = 0; i < 6; ++i) q.options[i] = std::move(cells[4 + i]);
+            for (size_t i = 0; i < 6; ++i) q.options[i] = cells[4 + i];
         } else {
             auto options = separatedOptions(cells[4]);
             if (!options) return options.status();

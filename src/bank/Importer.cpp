@@ -18,11 +18,12 @@ ImportReport failure(int row, std::string reason) {
     return report;
 }
 
-// The texts are bound without copies: `q` outlives the step.
+// The texts are bound without copies: they are the reader's cells and `q`'s answer,
+// both alive until the step.
 Status insert(Statement& statement, const ImportedQuestion& q) {
     statement.reset();
     int index = 0;
-    auto text = [&](const std::string& t) { return statement.bindText(++index, t); };
+    auto text = [&](std::string_view t) { return statement.bindText(++index, t); };
     auto value = [&](const Value& v) { return statement.bind(++index, v); };
     Status s = text(q.outline);
     if (s) s = value(q.type);
@@ -63,14 +64,14 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     auto statement = Statement::prepare(db, statements::importRow());
     if (!statement) return failure(-1, "题库无法写入：" + statement.message());
 
-    const ImportRules rules((*reader)->cell(1, 12), options.rightWord, options.wrongWord);
+    const ImportRules rules(std::string((*reader)->cell(1, 12)), options.rightWord, options.wrongWord);
     int row = kFirstQuestionRow;
     for (;; ++row) {
-        std::array<std::string, 10> cells;
+        std::array<std::string_view, 10> cells;
         cells[0] = (*reader)->cell(row, 1);
         if (ImportRules::trimmed(cells[0]).empty()) break;
         for (int column = 2; column <= 10; ++column) cells[static_cast<size_t>(column - 1)] = (*reader)->cell(row, column);
-        auto question = rules.question(std::move(cells));
+        auto question = rules.question(cells);
         if (!question) return failure(row, question.message());
         if (Status s = insert(*statement, *question); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
         if (options.progress && (row - 1) % kProgressEvery == 0) options.progress(row - 1);

@@ -2,6 +2,7 @@
 
 #include <freexl.h>
 
+#include <deque>
 #include <memory>
 
 #include "bank/CellText.h"
@@ -34,7 +35,7 @@ public:
         : handle_(std::move(handle)), name_(std::move(name)), rows_(rows), columns_(columns),
           overrides_(std::move(overrides)) {}
 
-    std::string cell(int row, int column) const override {
+    std::string_view cell(int row, int column) const override {
         if (row < 1 || column < 1 || column > kColumns) return {};
         const auto r = static_cast<unsigned>(row - 1);
         const auto c = static_cast<unsigned short>(column - 1);
@@ -46,24 +47,28 @@ public:
         FreeXL_CellValue value;
         if (freexl_get_cell_value(handle_.get(), r, c, &value) != FREEXL_OK) return {};
         switch (value.type) {
-        case FREEXL_CELL_INT: return std::to_string(value.value.int_value);
-        case FREEXL_CELL_DOUBLE: return celltext::generalNumber(value.value.double_value);
+        case FREEXL_CELL_INT: return keep(std::to_string(value.value.int_value));
+        case FREEXL_CELL_DOUBLE: return keep(celltext::generalNumber(value.value.double_value));
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: return value.value.text_value ? value.value.text_value : "";
+        case FREEXL_CELL_TIME: return value.value.text_value ? value.value.text_value : "";  // freexl keeps it
         default: return {};
         }
     }
     const std::string& sheetName() const override { return name_; }
 
 private:
+    // Numbers are formatted when read; their texts must live as long as the reader.
+    std::string_view keep(std::string text) const { return numbers_.emplace_back(std::move(text)); }
+
     FreexlHandle handle_;
     std::string name_;
     unsigned rows_;
     unsigned short columns_;
     std::unordered_map<std::uint64_t, std::string> overrides_;
+    mutable std::deque<std::string> numbers_;
 };
 
 }  // namespace
