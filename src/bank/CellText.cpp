@@ -156,6 +156,34 @@ std::string unescapeXlsx(std::string_view text) {
     return out;
 }
 
+bool isValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned code;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, code = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, code = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, code = c & 0x07;
+        else return false;
+        if (i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            code = (code << 6) | (t & 0x3F);
+        }
+        if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 bool isDateFormat(std::string_view code) {
     bool quoted = false;
     for (size_t i = 0; i < code.size(); ++i) {

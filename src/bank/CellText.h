@@ -23,6 +23,8 @@ std::string isoDate(std::string_view iso);
 std::string isoDuration(std::string_view duration);
 // Undoes the _xHHHH_ escapes with which .xlsx writers store control characters.
 std::string unescapeXlsx(std::string_view text);
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view bytes);
 // Whether a number format code shows dates or times.
 bool isDateFormat(std::string_view formatCode);
 // Whether a built-in .xlsx number format id is a date or time format.

@@ -2,15 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <vector>
-
-#include "store/AtomicFile.h"
 
 namespace bramel {
 namespace {
 
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kWindow1 = 0x003D;
 
 std::uint32_t u32(const std::string& b, size_t at) {
     if (at + 4 > b.size()) return kEndOfChain;
@@ -27,83 +25,103 @@ std::uint16_t u16(const std::string& b, size_t at) {
 
 class Container {
 public:
-    explicit Container(const std::string& file) : file_(file) {}
+    explicit Container(const std::string& path) : file_(path, std::ios::binary) {}
 
     bool load() {
-        if (file_.size() < 512 || file_.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") != 0) return false;
-        const unsigned shift = u16(file_, 0x1E);
+        header_ = readAt(0, 512);
+        if (header_.size() < 512 || header_.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") != 0) return false;
+        const unsigned shift = u16(header_, 0x1E);
         if (shift != 9 && shift != 12) return false;
         sectorSize_ = size_t{1} << shift;
-        miniCutoff_ = u32(file_, 0x38);
+        miniCutoff_ = u32(header_, 0x38);
+        file_.clear();
+        file_.seekg(0, std::ios::end);
+        sectors_ = static_cast<size_t>(file_.tellg()) / sectorSize_;
         // The FAT's own sectors are listed in the header and in a chain of DIFAT sectors.
         std::vector<std::uint32_t> fatSectors;
-        for (size_t i = 0; i < 109; ++i) fatSectors.push_back(u32(file_, 0x4C + i * 4));
-        std::uint32_t difat = u32(file_, 0x44);
-        for (size_t guard = 0; difat < kEndOfChain && guard < sectorCount(); ++guard) {
-            const size_t base = offsetOf(difat);
-            if (base + sectorSize_ > file_.size()) return false;
-            for (size_t i = 0; i + 1 < sectorSize_ / 4; ++i) fatSectors.push_back(u32(file_, base + i * 4));
-            difat = u32(file_, base + sectorSize_ - 4);
+        for (size_t i = 0; i < 109; ++i) fatSectors.push_back(u32(header_, 0x4C + i * 4));
+        std::uint32_t difat = u32(header_, 0x44);
+        for (size_t guard = 0; difat < kEndOfChain && guard < sectors_; ++guard) {
+            const std::string block = readAt((size_t{difat} + 1) * sectorSize_, sectorSize_);
+            if (block.size() < sectorSize_) return false;
+            for (size_t i = 0; i + 1 < sectorSize_ / 4; ++i) fatSectors.push_back(u32(block, i * 4));
+            difat = u32(block, sectorSize_ - 4);
         }
         for (std::uint32_t s : fatSectors) {
-            if (s >= kEndOfChain - 1 || offsetOf(s) + sectorSize_ > file_.size()) continue;
-            for (size_t i = 0; i < sectorSize_ / 4; ++i) fat_.push_back(u32(file_, offsetOf(s) + i * 4));
+            if (s >= sectors_) continue;
+            const std::string block = readAt((size_t{s} + 1) * sectorSize_, sectorSize_);
+            for (size_t i = 0; i + 4 <= block.size(); i += 4) fat_.push_back(u32(block, i));
         }
         return !fat_.empty();
     }
 
-    // The bytes of the stream named `a` or `b` (ASCII names), or empty.
-    std::string stream(const char* a, const char* b) const {
-        const std::string directory = chain(u32(file_, 0x30), fat_, [&](std::uint32_t s, std::string& out) {
-            appendSector(file_, offsetOf(s), sectorSize_, out);
-        });
+    std::optional<std::string> stream(const char* a, const char* b) {
+        const std::string directory = chain(u32(header_, 0x30));
         std::string root;
         for (size_t at = 0; at + 128 <= directory.size(); at += 128) {
             const std::string entry = directory.substr(at, 128);
             const auto type = static_cast<unsigned char>(entry[0x42]);
+            // A name longer than its field marks a damaged (or crafted) file, which the
+            // cell reader must never be given.
+            if (u16(entry, 0x40) > 64 || u16(entry, 0x40) % 2) return std::nullopt;
             const std::uint32_t start = u32(entry, 0x74);
             const std::uint32_t size = u32(entry, 0x78);
-            if (type == 5) root = chain(start, fat_, [&](std::uint32_t s, std::string& out) {
-                appendSector(file_, offsetOf(s), sectorSize_, out);
-            });
+            if (type == 5) root = chain(start);
             if (type != 2 || !(named(entry, a) || named(entry, b))) continue;
-            std::string data;
-            if (size >= miniCutoff_) {
-                data = chain(start, fat_, [&](std::uint32_t s, std::string& out) {
-                    appendSector(file_, offsetOf(s), sectorSize_, out);
-                });
-            } else {
-                // Small streams live in 64-byte sectors inside the root entry's stream.
-                std::vector<std::uint32_t> miniFat;
-                const std::string miniFatBytes = chain(u32(file_, 0x3C), fat_, [&](std::uint32_t s, std::string& out) {
-                    appendSector(file_, offsetOf(s), sectorSize_, out);
-                });
-                for (size_t i = 0; i + 4 <= miniFatBytes.size(); i += 4) miniFat.push_back(u32(miniFatBytes, i));
-                data = chain(start, miniFat, [&](std::uint32_t s, std::string& out) {
-                    appendSector(root, size_t{s} * 64, 64, out);
-                });
-            }
-            if (data.size() > size) data.resize(size);
+            std::string data = size >= miniCutoff_ ? chain(start) : miniChain(start, root);
+            if (data.size() < size) return std::nullopt;  // the stream runs past the file
+            data.resize(size);
             return data;
         }
-        return {};
+        return std::nullopt;
     }
 
 private:
-    size_t offsetOf(std::uint32_t sector) const { return (size_t{sector} + 1) * sectorSize_; }
-    size_t sectorCount() const { return file_.size() / sectorSize_; }
-
-    static void appendSector(const std::string& from, size_t at, size_t size, std::string& out) {
-        if (at < from.size()) out.append(from, at, size);
+    std::string readAt(size_t offset, size_t size) {
+        std::string out(size, '\0');
+        file_.clear();
+        file_.seekg(static_cast<std::streamoff>(offset));
+        file_.read(out.data(), static_cast<std::streamsize>(size));
+        out.resize(static_cast<size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+        return out;
     }
 
-    template <typename Append>
-    std::string chain(std::uint32_t start, const std::vector<std::uint32_t>& table, Append append) const {
+    // The sectors of a chain, read in runs of consecutive sectors (usually the whole
+    // stream in one read) straight into the result. A chain longer than the FAT loops
+    // and is cut.
+    std::string chain(std::uint32_t start) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first sector, count
+        size_t total = 0;
+        for (size_t guard = 0; start < fat_.size() && start < sectors_ && guard <= fat_.size();) {
+            std::uint32_t last = start;
+            while (last + 1 < fat_.size() && last + 1 < sectors_ && fat_[last] == last + 1 && guard < fat_.size())
+                ++last, ++guard;
+            runs.emplace_back(start, last - start + 1);
+            total += size_t{last - start + 1} * sectorSize_;
+            start = fat_[last];
+            ++guard;
+        }
+        std::string out(total, '\0');
+        size_t filled = 0;
+        for (const auto& [first, count] : runs) {
+            file_.clear();
+            file_.seekg(static_cast<std::streamoff>((size_t{first} + 1) * sectorSize_));
+            file_.read(out.data() + filled, static_cast<std::streamsize>(size_t{count} * sectorSize_));
+            filled += static_cast<size_t>(std::max<std::streamsize>(file_.gcount(), 0));
+        }
+        out.resize(filled);
+        return out;
+    }
+
+    // Small streams live in 64-byte sectors inside the root entry's stream.
+    std::string miniChain(std::uint32_t start, const std::string& root) {
+        const std::string miniFatBytes = chain(u32(header_, 0x3C));
+        std::vector<std::uint32_t> miniFat;
+        for (size_t i = 0; i + 4 <= miniFatBytes.size(); i += 4) miniFat.push_back(u32(miniFatBytes, i));
         std::string out;
-        // A chain can be no longer than its table; a longer one loops.
-        for (size_t guard = 0; start < table.size() && guard <= table.size(); ++guard) {
-            append(start, out);
-            start = table[start];
+        for (size_t guard = 0; start < miniFat.size() && guard <= miniFat.size(); ++guard) {
+            if (size_t{start} * 64 < root.size()) out.append(root, size_t{start} * 64, 64);
+            start = miniFat[start];
         }
         return out;
     }
@@ -116,31 +134,20 @@ private:
         return true;
     }
 
-    const std::string& file_;
+    std::ifstream file_;
+    std::string header_;
     size_t sectorSize_ = 512;
+    size_t sectors_ = 0;
     std::uint32_t miniCutoff_ = 4096;
     std::vector<std::uint32_t> fat_;
 };
 
 }  // namespace
 
-std::optional<unsigned> activeSheetOfXls(const std::string& path) {
-    const auto file = readWholeFile(path);
-    if (!file) return std::nullopt;
-    Container container(*file);
+std::optional<std::string> readWorkbookStream(const std::string& path) {
+    Container container(path);
     if (!container.load()) return std::nullopt;
-    const std::string workbook = container.stream("Workbook", "Book");
-    // The window record belongs to the workbook globals: from the first BOF to its EOF.
-    size_t at = 0;
-    if (u16(workbook, 0) != kBof) return std::nullopt;
-    while (at + 4 <= workbook.size()) {
-        const std::uint16_t type = u16(workbook, at);
-        const std::uint16_t size = u16(workbook, at + 2);
-        if (type == kWindow1 && size >= 12) return u16(workbook, at + 4 + 10);
-        if (type == kEof) break;
-        at += 4 + size;
-    }
-    return std::nullopt;
+    return container.stream("Workbook", "Book");
 }
 
 }  // namespace bramel

@@ -1,14 +1,15 @@
 #pragma once
 // Just enough of the compound file format (the container of .xls files) to read the
-// workbook stream's window record, which tells the sheet that was active when the
-// workbook was saved. freexl reads the cells but does not report it.
+// workbook stream: freexl reads the cells, but it reports neither the sheet that was
+// active when the workbook was saved nor formula results and booleans, which the
+// stream's records hold.
 #include <optional>
 #include <string>
 
 namespace bramel {
 
-// The 0-based index of the active sheet among the workbook's sheets, or nullopt when
-// the file does not say (or is not a compound file with a workbook stream).
-std::optional<unsigned> activeSheetOfXls(const std::string& path);
+// The bytes of the "Workbook" (BIFF8) or "Book" (BIFF5) stream, or nullopt when the
+// file is no compound file, has neither, or is damaged where a reader would trip.
+std::optional<std::string> readWorkbookStream(const std::string& path);
 
 }  // namespace bramel

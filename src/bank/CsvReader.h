@@ -9,7 +9,4 @@ namespace bramel {
 
 Result<std::unique_ptr<WorkbookReader>> readCsv(const std::string& bytes, const std::string& sheetName);
 
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool isValidUtf8(std::string_view bytes);
-
 }  // namespace bramel

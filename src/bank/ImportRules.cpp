@@ -14,26 +14,30 @@ size_t utf8Length(unsigned char lead) {
     return 4;
 }
 
-std::string bracketed(const std::string& answer) { return "[" + answer + "]"; }
+std::string bracketed(std::string_view answer) {
+    std::string out;
+    out.reserve(answer.size() + 2);
+    return out.append("[").append(answer).append("]");
+}
 
 }  // namespace
 
 ImportRules::ImportRules(std::string separator, std::string rightWord, std::string wrongWord)
     : separator_(std::move(separator)), rightWord_(std::move(rightWord)), wrongWord_(std::move(wrongWord)) {}
 
-std::string ImportRules::trimmed(std::string_view text) {
+std::string_view ImportRules::trimmed(std::string_view text) {
     size_t begin = 0, end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
-std::string ImportRules::halfWidth(const std::string& text) {
+std::string ImportRules::halfWidth(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t len = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::string ch = text.substr(i, len);
+        const std::string ch(text.substr(i, len));
         i += len;
         if (len == 1) {
             out += ch;
@@ -54,42 +58,42 @@ std::string ImportRules::halfWidth(const std::string& text) {
     return out;
 }
 
-int ImportRules::questionType(const std::string& answer, const std::string& column5) {
+int ImportRules::questionType(std::string_view answer, std::string_view column5) {
     // An empty column 5 decides alone: true/false when the answer is a judgement word,
     // question-and-answer otherwise, whatever column 7 holds.
     if (column5.empty()) {
-        const std::string judgements = std::string(kTruePattern) + kFalsePattern;
+        static const std::string judgements = std::string(kTruePattern) + kFalsePattern;
         return judgements.find(bracketed(answer)) != std::string::npos ? 2 : 3;
     }
     // Any option text makes a choice question: column 5 holding the separator, column 7
     // filled, or neither (a question with only one or two options). A one-byte answer
     // is a single choice; a full-width letter is two bytes.
-    return gbk::byteLength(answer) == 1 ? 0 : 1;
+    return gbk::byteLength(std::string(answer)) == 1 ? 0 : 1;
 }
 
-Result<std::array<std::optional<std::string>, 6>> ImportRules::separatedOptions(const std::string& column5) const {
-    std::array<std::optional<std::string>, 6> options;
+Result<std::array<std::optional<std::string_view>, 6>> ImportRules::separatedOptions(std::string_view column5) const {
+    std::array<std::optional<std::string_view>, 6> options;
     size_t count = 0, start = 0;
     for (;;) {
         const size_t at = column5.find(separator_, start);
-        std::string piece = column5.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        const std::string_view piece = column5.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         if (!trimmed(piece).empty()) {
             if (count == kMaxOptions)
                 return Status::Error("第 5 列按分隔符“" + separator_ + "”分出的选项超过 6 个");
-            options[count++] = std::move(piece);
+            options[count++] = piece;
         }
-        if (at == std::string::npos) break;
+        if (at == std::string_view::npos) break;
         start = at + separator_.size();
     }
     return options;
 }
 
-Result<ImportedQuestion> ImportRules::question(const std::array<std::string, 10>& cells) const {
+Result<ImportedQuestion> ImportRules::question(const std::array<std::string_view, 10>& cells) const {
     ImportedQuestion q;
     q.outline = cells[0];
     q.stem = cells[1];
     q.explanation = cells[3];
-    const std::string answer = trimmed(cells[2]);
+    const std::string_view answer = trimmed(cells[2]);
     q.type = questionType(answer, trimmed(cells[4]));
     switch (q.type) {
     case 0:
@@ -101,13 +105,17 @@ Result<ImportedQuestion> ImportRules::question(const std::array<std::string, 10>
             if (!options) return options.status();
             q.options = std::move(*options);
         }
-        q.answer = trimmed(halfWidth(cells[2]));
+        q.answer = std::string(trimmed(halfWidth(cells[2])));
+        if (q.type == 1) {
+            for (size_t k = 5; k >= 2 && !q.allOptionsCount; --k)
+                if (q.options[k] && !q.options[k]->empty()) q.allOptionsCount = static_cast<int>(k) + 1;
+        }
         break;
     case 2:
-        q.answer = std::string(kTruePattern).find(bracketed(answer)) != std::string::npos ? rightWord_ : wrongWord_;
+        q.answer = std::string_view(kTruePattern).find(bracketed(answer)) != std::string_view::npos ? rightWord_ : wrongWord_;
         break;
     default:
-        q.answer = answer;
+        q.answer = std::string(answer);
         break;
     }
     return q;

@@ -12,13 +12,18 @@
 
 namespace bramel {
 
+// The texts taken as they stand in the sheet are views of the workbook's cells, valid
+// as long as its reader; only the answer is made anew.
 struct ImportedQuestion {
-    std::string outline;      // 纲要
-    int type = 3;             // 题型
-    std::string stem;         // 题干
-    std::string explanation;  // 解析
-    std::string answer;       // 答案
-    std::array<std::optional<std::string>, 6> options;  // A..F; nullopt: not written
+    std::string_view outline;      // 纲要
+    int type = 3;                  // 题型
+    std::string_view stem;         // 题干
+    std::string_view explanation;  // 解析
+    std::string answer;            // 答案
+    std::array<std::optional<std::string_view>, 6> options;  // A..F; nullopt: not written
+    // 全选数量 as the option-count statements would set it: for a multiple-choice
+    // question the position (3..6) of its last non-empty option among C..F.
+    std::optional<int> allOptionsCount;
 };
 
 class ImportRules {
@@ -32,18 +37,19 @@ public:
 
     // `cells` holds the texts of sheet columns 1..10 of one row. Fails when column 5
     // cuts into more than six options.
-    Result<ImportedQuestion> question(const std::array<std::string, 10>& cells) const;
+    Result<ImportedQuestion> question(const std::array<std::string_view, 10>& cells) const;
 
-    // Without leading and trailing blanks and control characters (bytes up to 0x20).
-    static std::string trimmed(std::string_view text);
+    // Without leading and trailing blanks and control characters (bytes up to 0x20);
+    // a view into `text`.
+    static std::string_view trimmed(std::string_view text);
     // Full-width forms (GBK 0xA3xx) become their one-byte letters, digits and signs, the
     // ideographic space becomes three spaces; everything else is kept.
-    static std::string halfWidth(const std::string& text);
+    static std::string halfWidth(std::string_view text);
     // 0..3 from the trimmed answer (column 3) and the trimmed column 5.
-    static int questionType(const std::string& answer, const std::string& column5);
+    static int questionType(std::string_view answer, std::string_view column5);
 
 private:
-    Result<std::array<std::optional<std::string>, 6>> separatedOptions(const std::string& column5) const;
+    Result<std::array<std::optional<std::string_view>, 6>> separatedOptions(std::string_view column5) const;
 
     std::string separator_;
     std::string rightWord_;

@@ -18,13 +18,22 @@ ImportReport failure(int row, std::string reason) {
     return report;
 }
 
+// The texts are bound without copies: they are the reader's cells and `q`'s answer,
+// both alive until the step.
 Status insert(Statement& statement, const ImportedQuestion& q) {
     statement.reset();
-    std::vector<Value> values = {Value(q.outline), Value(q.type), Value(q.stem), Value(q.explanation),
-                                 Value(q.answer)};
-    for (const auto& option : q.options) values.push_back(option ? Value(*option) : Value());
-    if (Status s = statement.bind(values); !s) return s;
-    return statement.run();
+    int index = 0;
+    auto text = [&](std::string_view t) { return statement.bindText(++index, t); };
+    auto value = [&](const Value& v) { return statement.bind(++index, v); };
+    Status s = text(q.outline);
+    if (s) s = value(q.type);
+    if (s) s = text(q.stem);
+    if (s) s = text(q.explanation);
+    if (s) s = text(q.answer);
+    for (const auto& option : q.options)
+        if (s) s = option ? text(*option) : value(Value());
+    if (s) s = value(q.allOptionsCount ? Value(*q.allOptionsCount) : Value());
+    return s ? statement.run() : s;
 }
 
 }  // namespace
@@ -46,13 +55,19 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     if (options.emptyFirst) {
         if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
     }
+    // The option counts run before the new rows arrive, and each new row carries the
+    // count they would give it: the bank ends as if they had run last, without every
+    // new multiple-choice row being rewritten four times.
+    for (const char* count : statements::kOptionCounts) {
+        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
+    }
     auto statement = Statement::prepare(db, statements::importRow());
     if (!statement) return failure(-1, "题库无法写入：" + statement.message());
 
-    const ImportRules rules((*reader)->cell(1, 12), options.rightWord, options.wrongWord);
+    const ImportRules rules(std::string((*reader)->cell(1, 12)), options.rightWord, options.wrongWord);
     int row = kFirstQuestionRow;
     for (;; ++row) {
-        std::array<std::string, 10> cells;
+        std::array<std::string_view, 10> cells;
         cells[0] = (*reader)->cell(row, 1);
         if (ImportRules::trimmed(cells[0]).empty()) break;
         for (int column = 2; column <= 10; ++column) cells[static_cast<size_t>(column - 1)] = (*reader)->cell(row, column);
@@ -64,9 +79,6 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     const int imported = row - kFirstQuestionRow;
     if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
 
-    for (const char* count : statements::kOptionCounts) {
-        if (Status s = db.execute(count); !s) return failure(row, "无法更新全选数量：" + s.message());
-    }
     if (Status s = (*transaction)->commit(); !s) return failure(row, "题库无法保存导入的记录：" + s.message());
 
     ImportReport report;

@@ -1,5 +1,5 @@
 #pragma once
-// .ods (OpenDocument spreadsheet) over libzip and libxml2: the table that the view
+// .ods (OpenDocument spreadsheet) over libzip and our XML reader: the table that the view
 // settings name active (else the first), repeated rows and columns expanded, cell
 // values (not their formatted display) turned into text.
 #include "bank/WorkbookReader.h"

@@ -39,8 +39,12 @@ const SheetGrid::Row* SheetGrid::find(int row) const {
         std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
         sorted_ = true;
     }
+    for (std::size_t i = lastFound_; i < rows_.size() && i <= lastFound_ + 1; ++i)
+        if (rows_[i].number == row) return &rows_[lastFound_ = i];
     auto it = std::lower_bound(rows_.begin(), rows_.end(), row, [](const Row& r, int n) { return r.number < n; });
-    return it != rows_.end() && it->number == row ? &*it : nullptr;
+    if (it == rows_.end() || it->number != row) return nullptr;
+    lastFound_ = static_cast<std::size_t>(it - rows_.begin());
+    return &*it;
 }
 
 std::string_view SheetGrid::cell(int row, int column) const {

@@ -18,7 +18,6 @@ public:
     SheetGrid();
     // Stores a text and returns its handle (the same text stored twice gets two).
     Text add(std::string_view text);
-    std::size_t textCount() const { return starts_.size() - 1; }
     // Puts a stored text at 1-based (row, column); columns beyond kColumns are ignored.
     // Rows usually come in ascending order; others are sorted in when read.
     void set(int row, int column, Text text);
@@ -37,6 +36,7 @@ private:
     std::vector<std::size_t> starts_;  // text t spans [starts_[t], starts_[t+1])
     mutable std::vector<Row> rows_;
     mutable bool sorted_ = true;
+    mutable std::size_t lastFound_ = 0;  // rows are mostly read in order
 };
 
 }  // namespace bramel

@@ -4,6 +4,7 @@
 // by the file's content, never by its name.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bank/SheetGrid.h"
 #include "store/Status.h"
@@ -18,8 +19,9 @@ public:
     virtual ~WorkbookReader() = default;
     // The text of the cell at 1-based (row, column) of the sheet read: numbers as the
     // General format shows them, booleans TRUE/FALSE, formulas their last computed
-    // value, dates as ISO text; "" for an empty cell and outside the sheet.
-    virtual std::string cell(int row, int column) const = 0;
+    // value, dates as ISO text; "" for an empty cell and outside the sheet. The text
+    // stays valid as long as the reader: an import binds it without copying.
+    virtual std::string_view cell(int row, int column) const = 0;
     virtual const std::string& sheetName() const = 0;
 };
 
@@ -32,7 +34,7 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path);
 class GridWorkbook : public WorkbookReader {
 public:
     GridWorkbook(std::string sheetName, SheetGrid grid) : name_(std::move(sheetName)), grid_(std::move(grid)) {}
-    std::string cell(int row, int column) const override { return std::string(grid_.cell(row, column)); }
+    std::string_view cell(int row, int column) const override { return grid_.cell(row, column); }
     const std::string& sheetName() const override { return name_; }
 
 private:

@@ -2,8 +2,12 @@
 
 #include <freexl.h>
 
+#include <deque>
+#include <memory>
+
 #include "bank/CellText.h"
 #include "bank/CompoundFile.h"
+#include "bank/XlsStreamFacts.h"
 
 namespace bramel {
 namespace {
@@ -19,71 +23,86 @@ std::string freexlError(int code) {
     }
 }
 
+struct FreexlClose {
+    void operator()(const void* handle) const { freexl_close(handle); }
+};
+using FreexlHandle = std::unique_ptr<const void, FreexlClose>;
+
 class XlsWorkbook : public WorkbookReader {
 public:
-    XlsWorkbook(const void* handle, std::string name, unsigned rows, unsigned short columns)
-        : handle_(handle), name_(std::move(name)), rows_(rows), columns_(columns) {}
-    ~XlsWorkbook() override { freexl_close(handle_); }
+    XlsWorkbook(FreexlHandle handle, std::string name, unsigned rows, unsigned short columns,
+                std::unordered_map<std::uint64_t, std::string> overrides)
+        : handle_(std::move(handle)), name_(std::move(name)), rows_(rows), columns_(columns),
+          overrides_(std::move(overrides)) {}
 
-    std::string cell(int row, int column) const override {
+    std::string_view cell(int row, int column) const override {
         if (row < 1 || column < 1 || column > kColumns) return {};
         const auto r = static_cast<unsigned>(row - 1);
         const auto c = static_cast<unsigned short>(column - 1);
+        if (!overrides_.empty()) {
+            const auto found = overrides_.find(XlsStreamFacts::cellKey(r, c));
+            if (found != overrides_.end()) return found->second;
+        }
         if (r >= rows_ || c >= columns_) return {};
         FreeXL_CellValue value;
-        if (freexl_get_cell_value(handle_, r, c, &value) != FREEXL_OK) return {};
+        if (freexl_get_cell_value(handle_.get(), r, c, &value) != FREEXL_OK) return {};
         switch (value.type) {
-        case FREEXL_CELL_INT: return std::to_string(value.value.int_value);
-        case FREEXL_CELL_DOUBLE: return celltext::generalNumber(value.value.double_value);
+        case FREEXL_CELL_INT: return keep(std::to_string(value.value.int_value));
+        case FREEXL_CELL_DOUBLE: return keep(celltext::generalNumber(value.value.double_value));
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: return value.value.text_value ? value.value.text_value : "";
+        case FREEXL_CELL_TIME: return value.value.text_value ? value.value.text_value : "";  // freexl keeps it
         default: return {};
         }
     }
     const std::string& sheetName() const override { return name_; }
 
 private:
-    const void* handle_;
+    // Numbers are formatted when read; their texts must live as long as the reader.
+    std::string_view keep(std::string text) const { return numbers_.emplace_back(std::move(text)); }
+
+    FreexlHandle handle_;
     std::string name_;
     unsigned rows_;
     unsigned short columns_;
+    std::unordered_map<std::uint64_t, std::string> overrides_;
+    mutable std::deque<std::string> numbers_;
 };
 
 }  // namespace
 
 Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
-    const void* handle = nullptr;
-    const int rc = freexl_open(path.c_str(), &handle);
-    if (rc != FREEXL_OK) {
-        freexl_close(handle);
-        return Status::Error(freexlError(rc));
-    }
+    // freexl cannot tell which sheet was active, nor read formula results and booleans;
+    // the records of the workbook stream can. A file whose stream cannot be read is
+    // damaged, and freexl is not trusted with it.
+    const auto stream = readWorkbookStream(path);
+    if (!stream) return Status::Error("文件已损坏：找不到完整的工作簿数据");
+    XlsStreamFacts facts = readXlsStreamFacts(*stream, WorkbookReader::kColumns);
+    if (!facts.sound) return Status::Error("文件已损坏：工作簿数据的记录不完整");
+
+    const void* opened = nullptr;
+    const int rc = freexl_open(path.c_str(), &opened);
+    FreexlHandle handle(opened);  // closed even when opening failed
+    if (rc != FREEXL_OK) return Status::Error(freexlError(rc));
     unsigned info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        freexl_close(handle);
+    if (freexl_get_info(opened, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         return Status::Error("工作簿受密码保护");
-    }
     unsigned sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        freexl_close(handle);
+    if (freexl_get_info(opened, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         return Status::Error("工作簿中没有工作表");
-    }
-    // freexl cannot tell which sheet was active; the workbook's window record can.
-    unsigned active = activeSheetOfXls(path).value_or(0);
-    if (active >= sheets) active = 0;
+    unsigned active = facts.activeSheet;
+    if (active >= sheets) active = 0, facts.cellTexts.clear();
     unsigned rows = 0;
     unsigned short columns = 0;
     const char* name = nullptr;
-    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(active)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        freexl_close(handle);
+    if (freexl_select_active_worksheet(opened, static_cast<unsigned short>(active)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(opened, &rows, &columns) != FREEXL_OK)
         return Status::Error("工作表无法读取");
-    }
-    freexl_get_worksheet_name(handle, static_cast<unsigned short>(active), &name);
-    return std::unique_ptr<WorkbookReader>(new XlsWorkbook(handle, name ? name : "", rows, columns));
+    freexl_get_worksheet_name(opened, static_cast<unsigned short>(active), &name);
+    return std::unique_ptr<WorkbookReader>(
+        new XlsWorkbook(std::move(handle), name ? name : "", rows, columns, std::move(facts.cellTexts)));
 }
 
 }  // namespace bramel

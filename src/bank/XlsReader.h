@@ -1,6 +1,7 @@
 #pragma once
 // .xls (BIFF8, and BIFF5 where freexl reads it) through freexl. Cells are fetched from
-// freexl's own tables when asked for, not copied.
+// freexl's own tables when asked for, not copied; the active sheet, formula results
+// and booleans come from the workbook stream's records (XlsStreamFacts).
 #include "bank/WorkbookReader.h"
 
 namespace bramel {

@@ -1,5 +1,6 @@
 #include "bank/XlsxReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <vector>
@@ -8,6 +9,8 @@
 
 namespace bramel {
 namespace {
+
+constexpr int kMaxRow = 1048576;  // a sheet's last row
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -185,6 +188,7 @@ public:
         } else if (e.is("row")) {
             int r = 0;
             row_ = e.attribute("r", scratch_) && parseNumber(scratch_, r) && r > 0 ? r : row_ + 1;
+            row_ = std::min(row_, kMaxRow + 1);  // rows past a sheet's last are never read
             column_ = 0;
         }
     }
@@ -214,6 +218,10 @@ private:
     void startCell(const XmlElement& e) {
         inCell_ = true;
         value_.clear();
+        if (row_ < 1 || row_ > kMaxRow) {
+            wanted_ = false;
+            return;
+        }
         int column = 0;
         if (e.attribute("r", scratch_)) {
             for (char ch : scratch_) {

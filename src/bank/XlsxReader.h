@@ -1,5 +1,5 @@
 #pragma once
-// .xlsx (Office Open XML) over libzip and libxml2: the package relationships lead to
+// .xlsx (Office Open XML) over libzip and our XML reader: the package relationships lead to
 // the workbook, its active tab to the sheet; shared and inline strings, formula
 // results, booleans, errors and dates (by the cell's number format) become text.
 #include "bank/WorkbookReader.h"

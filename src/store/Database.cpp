@@ -148,6 +148,13 @@ Status Statement::bind(int index, const Value& v) {
     return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
 }
 
+Status Statement::bindText(int index, std::string_view text) {
+    // An empty view may have no data at all, which SQLite would bind as NULL.
+    const char* data = text.data() ? text.data() : "";
+    const int rc = sqlite3_bind_text(stmt_, index, data, static_cast<int>(text.size()), SQLITE_STATIC);
+    return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
+}
+
 Result<bool> Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;

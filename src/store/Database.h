@@ -5,6 +5,7 @@
 // Every statement runs in its own transaction unless a Transaction is open.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/Statements.h"
@@ -57,6 +58,9 @@ public:
 
     Status bind(const std::vector<Value>& params);
     Status bind(int index, const Value& v);  // 1-based
+    // Binds text without copying it: `text` must stay as it is until the statement has
+    // been stepped. For statements run many times over data already in memory (an import).
+    Status bindText(int index, std::string_view text);
     // True when a row is ready, false when done.
     Result<bool> step();
     Status run();  // step to the end, for statements without rows

@@ -123,7 +123,7 @@ std::string insertRow(const std::vector<std::string>& fields) {
 }
 
 std::string importRow() {
-    return insertRow({"纲要", "题型", "题干", "解析", "答案", "A", "B", "C", "D", "E", "F"});
+    return insertRow({"纲要", "题型", "题干", "解析", "答案", "A", "B", "C", "D", "E", "F", "全选数量"});
 }
 
 std::string idsOf(const std::string& selection) { return "select id from (" + selection + ")"; }

@@ -62,7 +62,7 @@ inline constexpr std::array<const char*, 4> kOptionCounts = {
 
 // --- import ----------------------------------------------------------------------
 inline constexpr const char* kImportTarget = "select * from t";
-// One imported question; bound in this order: 纲要, 题型, 题干, 解析, 答案, A, B, C, D, E, F.
+// One imported question; bound in this order: 纲要, 题型, 题干, 解析, 答案, A, B, C, D, E, F, 全选数量.
 std::string importRow();
 
 // --- spreadsheet exports (the rows to write; the writer makes the workbook) --------
