@@ -86,6 +86,12 @@ std::string bankWith(int questions) {
     return path;
 }
 
+std::unique_ptr<Database> openBank(const std::string& path) {
+    auto db = Database::open(path);
+    if (!db) throw std::runtime_error(db.message());
+    return std::move(db.value());
+}
+
 std::string copyOf(const std::string& bank, const std::string& name) {
     const std::string path = outDir() + "/" + name;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);

@@ -3,7 +3,10 @@
 // banks (never committed; made under bench/out/ on demand).
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "store/Database.h"
 
 namespace bramel::bench {
 
@@ -24,6 +27,8 @@ void report(const std::string& name, double oursMs, double floorMs);
 std::string outDir();
 // A bank of `questions` questions of all four types, made once and reused; returns its path.
 std::string bankWith(int questions);
+// Opens the bank at `path`, or throws.
+std::unique_ptr<Database> openBank(const std::string& path);
 // A copy of `bank` in a fresh file (for benchmarks that change the bank).
 std::string copyOf(const std::string& bank, const std::string& name);
 // Resident set size of this process in MiB.

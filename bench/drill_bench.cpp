@@ -20,11 +20,6 @@ using namespace bramel::bench;
 
 namespace {
 
-std::unique_ptr<Database> openBank(const std::string& path) {
-    auto db = Database::open(path);
-    if (!db) throw std::runtime_error(db.message());
-    return std::move(db.value());
-}
 
 void must(const Status& s) {
     if (!s) throw std::runtime_error(s.message());

@@ -12,12 +12,6 @@ using namespace bramel::bench;
 
 namespace {
 
-std::unique_ptr<Database> openBank(const std::string& path) {
-    auto db = Database::open(path);
-    if (!db) throw std::runtime_error(db.message());
-    return std::move(db.value());
-}
-
 void stepIds(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "select id from t", -1, &st, nullptr);

@@ -23,6 +23,8 @@ std::string isoDate(std::string_view iso);
 std::string isoDuration(std::string_view duration);
 // Undoes the _xHHHH_ escapes with which .xlsx writers store control characters.
 std::string unescapeXlsx(std::string_view text);
+// Appends the UTF-8 form of the code point `code`.
+void appendUtf8(std::string& out, unsigned code);
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view bytes);
 // Whether a number format code shows dates or times.

@@ -52,23 +52,6 @@ std::string errorText(unsigned char code) {
     }
 }
 
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The text of a STRING record (the result of a string formula).
 std::string stringRecord(const char* data, size_t size, bool biff8, unsigned codePage) {
@@ -88,14 +71,14 @@ std::string stringRecord(const char* data, size_t size, bool biff8, unsigned cod
                 if (low >= 0xDC00 && low <= 0xDFFF) code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00), ++i;
             }
             if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-            appendUtf8(out, code);
+            celltext::appendUtf8(out, code);
         }
         return out;
     }
     // BIFF5 keeps 8-bit text in the workbook's code page.
     const std::string bytes(data + 2, std::min(count, size - 2));
     if (codePage == 936) return gbk::toUtf8(bytes).value_or("");
-    for (unsigned char c : bytes) appendUtf8(out, c);
+    for (unsigned char c : bytes) celltext::appendUtf8(out, c);
     return out;
 }
 
