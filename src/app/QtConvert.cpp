@@ -2,29 +2,29 @@
 
 namespace bramel {
 
-void applyFontSpec(QWidget* w, const FontSpec& spec) {
+void applyFontSpec(QWidget* w, const FontSpec& font) {
     QFont f = w->font();
-    if (!spec.name.empty()) f.setFamily(qs(spec.name));
-    if (spec.size > 0) f.setPointSize(spec.size);
-    f.setBold(spec.style.bold);
-    f.setItalic(spec.style.italic);
-    f.setUnderline(spec.style.underline);
-    f.setStrikeOut(spec.style.strikeOut);
+    if (!font.name.empty()) f.setFamily(qs(font.name));
+    if (font.size > 0) f.setPointSize(font.size);
+    f.setBold(font.style.bold);
+    f.setItalic(font.style.italic);
+    f.setUnderline(font.style.underline);
+    f.setStrikeOut(font.style.strikeOut);
     w->setFont(f);
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, toQColor(spec.color));
-    p.setColor(QPalette::Text, toQColor(spec.color));
+    p.setColor(QPalette::WindowText, toQColor(font.color));
+    p.setColor(QPalette::Text, toQColor(font.color));
     w->setPalette(p);
 }
 
 FontSpec fontSpecOf(const QWidget* w) {
     const QFont f = w->font();
-    FontSpec spec;
-    spec.name = us(f.family());
-    spec.size = f.pointSize();
-    spec.color = textColorOf(w);
-    spec.style = {f.bold(), f.italic(), f.underline(), f.strikeOut()};
-    return spec;
+    FontSpec font;
+    font.name = us(f.family());
+    font.size = f.pointSize();
+    font.color = textColorOf(w);
+    font.style = {f.bold(), f.italic(), f.underline(), f.strikeOut()};
+    return font;
 }
 
 void copyFont(const QWidget* from, QWidget* to) {

@@ -19,8 +19,8 @@ inline std::string us(const QString& s) { return s.toStdString(); }
 
 // The font and text colour a widget shows.
 inline int textColorOf(const QWidget* w) { return fromQColor(w->palette().color(QPalette::WindowText)); }
-// Applies `spec` to `w`: an empty name keeps the widget's font name.
-void applyFontSpec(QWidget* w, const FontSpec& spec);
+// Applies `font` to `w`: an empty name keeps the widget's font name.
+void applyFontSpec(QWidget* w, const FontSpec& font);
 FontSpec fontSpecOf(const QWidget* w);
 // Gives `to` a copy of `from`'s font and text colour.
 void copyFont(const QWidget* from, QWidget* to);
