@@ -54,12 +54,12 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
         if (!hasTable) return Status::Error("文件 " + path + " 不是题库：" + hasTable.message());
         if (hasTable.value().toInt() == 0) return Status::Error("文件 " + path + " 不是题库：其中没有题目表 t。");
     }
-    if (Status s = exec(db, "pragma journal_mode=WAL", "无法打开题库 " + path + "："); !s) return s;
-    if (Status s = exec(db, "pragma synchronous=FULL", "无法打开题库 " + path + "："); !s) return s;
+    if (Status s = exec(db, statements::kJournalWal, "无法打开题库 " + path + "："); !s) return s;
+    if (Status s = exec(db, statements::kSynchronousFull, "无法打开题库 " + path + "："); !s) return s;
     if (!existed) {
-        Status s = exec(db, "begin immediate", "无法创建题库文件 " + path + "：");
+        Status s = exec(db, statements::kBegin, "无法创建题库文件 " + path + "：");
         if (s) s = exec(db, statements::kSchema, "无法创建题库文件 " + path + "：");
-        if (s) s = exec(db, "commit", "无法创建题库文件 " + path + "：");
+        if (s) s = exec(db, statements::kCommit, "无法创建题库文件 " + path + "：");
         if (!s) {
             out.reset();
             ::unlink(path.c_str());
@@ -198,18 +198,18 @@ std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stm
 // --- Transaction -----------------------------------------------------------------
 
 Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db) {
-    if (Status s = db.execute("begin immediate"); !s) return s;
+    if (Status s = db.execute(statements::kBegin); !s) return s;
     return std::unique_ptr<Transaction>(new Transaction(db));
 }
 
 Status Transaction::commit() {
-    Status s = db_.execute("commit");
+    Status s = db_.execute(statements::kCommit);
     if (s) done_ = true;
     return s;
 }
 
 Transaction::~Transaction() {
-    if (!done_) db_.execute("rollback");
+    if (!done_) db_.execute(statements::kRollback);
 }
 
 }  // namespace bramel

@@ -99,6 +99,13 @@ std::string insertRow(const std::vector<std::string>& fields);
 // The ids of a selection, in its order, without reading the other columns.
 std::string idsOf(const std::string& selection);
 
+// --- connection ------------------------------------------------------------------------
+inline constexpr const char* kJournalWal = "pragma journal_mode=WAL";
+inline constexpr const char* kSynchronousFull = "pragma synchronous=FULL";
+inline constexpr const char* kBegin = "begin immediate";
+inline constexpr const char* kCommit = "commit";
+inline constexpr const char* kRollback = "rollback";
+
 // --- schema --------------------------------------------------------------------------
 inline constexpr const char* kHasQuestionTable =
     "select count(*) from sqlite_master where type='table' and name='t'";
