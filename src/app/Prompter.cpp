@@ -22,10 +22,11 @@ void QtPrompter::showError(QWidget* parent, const QString& text) {
 }
 
 bool QtPrompter::confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
-                         bool defaultAccept) {
+                         bool defaultAccept, Look look) {
     const auto accept = buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
     const auto reject = buttons == Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Warning, title, text, accept | reject, parent);
+    QMessageBox box(look == Look::Warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
+                    accept | reject, parent);
     box.setDefaultButton(defaultAccept ? accept : reject);
     box.setEscapeButton(reject);
     return box.exec() == accept;

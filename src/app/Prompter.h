@@ -15,6 +15,7 @@ namespace bramel {
 class Prompter {
 public:
     enum class Buttons { OkCancel, YesNo };
+    enum class Look { Warning, Information };
     virtual ~Prompter() = default;
 
     // A plain message box with one OK button.
@@ -22,8 +23,9 @@ public:
     // The error display's box: the error's text, warning look.
     virtual void showError(QWidget* parent, const QString& text) = 0;
     // A question; true for OK or Yes. `defaultAccept` makes OK/Yes the default button.
+    // Destructive commands ask with the warning look; plain choices with the information one.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
-                         bool defaultAccept) = 0;
+                         bool defaultAccept, Look look = Look::Warning) = 0;
     // Empty when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
@@ -37,7 +39,7 @@ public:
     void inform(QWidget* parent, const QString& text, const QString& title) override;
     void showError(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
-                 bool defaultAccept) override;
+                 bool defaultAccept, Look look) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& suggested) override;

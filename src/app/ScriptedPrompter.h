@@ -22,7 +22,7 @@ public:
 
     void inform(QWidget*, const QString& text, const QString&) override { informed << text; }
     void showError(QWidget*, const QString& text) override { errors << text; }
-    bool confirm(QWidget*, const QString& title, const QString& text, Buttons, bool) override {
+    bool confirm(QWidget*, const QString& title, const QString& text, Buttons, bool, Look) override {
         questions << title + "|" + text;
         return take(confirmAnswers, false);
     }

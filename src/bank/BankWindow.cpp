@@ -191,7 +191,7 @@ void Tfrm_grid::N_UpdateABCDEFClick() { runCommand(BankCommand::UpdateOptionCoun
 void Tfrm_grid::btn_imp_xlsClick() {
     ImportOptions options;
     options.emptyFirst = context_.prompter.confirm(this, QString(), "导入前是否删除现存所有记录？",
-                                                   Prompter::Buttons::YesNo, true);
+                                                   Prompter::Buttons::YesNo, true, Prompter::Look::Information);
     const QString path = context_.prompter.openFileName(this, QString(), QString());
     if (path.isEmpty()) return;
     options.rightWord = settings_.rightWord;
