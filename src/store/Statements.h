@@ -61,7 +61,6 @@ inline constexpr std::array<const char*, 4> kOptionCounts = {
     "update t set 全选数量=5 where 题型=1 and E<>''", "update t set 全选数量=6 where 题型=1 and F<>''"};
 
 // --- import ----------------------------------------------------------------------
-inline constexpr const char* kImportTarget = "select * from t";
 // One imported question; bound in this order: 纲要, 题型, 题干, 解析, 答案, A, B, C, D, E, F, 全选数量.
 std::string importRow();
 
