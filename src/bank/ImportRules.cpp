@@ -43,7 +43,7 @@ std::string ImportRules::halfWidth(std::string_view text) {
             out += ch;
             continue;
         }
-        const auto gbk = gbk::charFromUtf8(ch);
+        const auto gbk = gbk::fromUtf8(ch);
         if (gbk && gbk->size() == 2 && static_cast<unsigned char>((*gbk)[0]) == 0xA1 &&
             static_cast<unsigned char>((*gbk)[1]) == 0xA1) {
             out += "   ";

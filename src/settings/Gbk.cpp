@@ -48,8 +48,6 @@ std::optional<std::string> toUtf8(const std::string& gbk) { return convert("UTF-
 
 std::optional<std::string> fromUtf8(const std::string& utf8) { return convert("GBK", "UTF-8", utf8); }
 
-std::optional<std::string> charFromUtf8(const std::string& utf8Char) { return fromUtf8(utf8Char); }
-
 size_t byteLength(const std::string& utf8) {
     // One converter per thread: the import asks this for every cell.
     struct Converter {

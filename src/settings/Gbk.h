@@ -10,8 +10,6 @@ namespace bramel::gbk {
 std::optional<std::string> toUtf8(const std::string& gbk);
 // Strict: nullopt when `utf8` is invalid or holds a character GBK cannot hold.
 std::optional<std::string> fromUtf8(const std::string& utf8);
-// The GBK bytes of one UTF-8 character, or nullopt when GBK cannot hold it.
-std::optional<std::string> charFromUtf8(const std::string& utf8Char);
 // Length of `utf8` in GBK bytes; a character GBK cannot hold counts as one byte,
 // the replacement character it would be stored as.
 size_t byteLength(const std::string& utf8);
