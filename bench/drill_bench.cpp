@@ -11,9 +11,9 @@
 
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
-#include "app/ScriptedPrompter.h"
 #include "drill/AnswerCard.h"
 #include "drill/DrillPanel.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 using namespace bramel::bench;

@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "BenchSupport.h"
-#include "app/ScriptedPrompter.h"
 #include "bank/BankGridModel.h"
 #include "bank/BankWindow.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 using namespace bramel::bench;

@@ -14,7 +14,7 @@
 #include "BenchSupport.h"
 #include "app/DesignFonts.h"
 #include "app/MainWindow.h"
-#include "app/ScriptedPrompter.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "app/AboutWindow.h"
-#include "app/QtConvert.h"
 #include "bank/BankWindow.h"
 #include "drill/DrillPanel.h"
 #include "settings/SettingsDialog.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 namespace {
@@ -143,7 +143,7 @@ void TfrmMain::btn_tkClick() {
 }
 
 void TfrmMain::btn_setClick() {
-    Tfrm_set dialog(context_, *drill_, this);
+    Tfrm_set dialog(context_, drill_->fontPreview(), this);
     dialog.exec();
     // Also after Cancel: a font previewed in the dialog gives way to the stored one.
     LoadSettings();

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QWidget>
 
-#include "app/AppContext.h"
 #include "settings/DisplaySettings.h"
+#include "ui/AppContext.h"
 
 class QLabel;
 

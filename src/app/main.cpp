@@ -7,11 +7,11 @@
 #include <exception>
 
 #include "app/DesignFonts.h"
-#include "app/ErrorDisplay.h"
 #include "app/MainWindow.h"
-#include "app/Prompter.h"
-#include "settings/IniFile.h"
+#include "formats/IniFile.h"
 #include "store/Database.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Prompter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/QtConvert.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 

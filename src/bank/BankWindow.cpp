@@ -7,9 +7,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/QtConvert.h"
 #include "bank/BankGridModel.h"
 #include "bank/Importer.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 namespace {

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/AppContext.h"
 #include "bank/BankMaintenance.h"
 #include "settings/DisplaySettings.h"
+#include "ui/AppContext.h"
 
 namespace bramel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/Gbk.h"
+#include "base/Gbk.h"
 
 namespace bramel {
 namespace {

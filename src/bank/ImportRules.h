@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/Status.h"
+#include "base/Status.h"
 
 namespace bramel {
 

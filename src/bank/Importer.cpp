@@ -3,7 +3,7 @@
 #include <array>
 
 #include "bank/ImportRules.h"
-#include "bank/WorkbookReader.h"
+#include "formats/WorkbookReader.h"
 
 namespace bramel {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bank/Importer.h"
+#include "formats/IniFile.h"
 #include "settings/DisplaySettings.h"
-#include "settings/IniFile.h"
 #include "store/Database.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "app/QtConvert.h"
 #include "drill/AnswerCard.h"
 #include "drill/OptionRowLabel.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 namespace {

@@ -14,9 +14,10 @@
 #include <array>
 #include <functional>
 
-#include "app/AppContext.h"
 #include "drill/DrillSession.h"
 #include "settings/DisplaySettings.h"
+#include "settings/FontPreview.h"
+#include "ui/AppContext.h"
 
 namespace bramel {
 
@@ -39,6 +40,8 @@ public:
     Status startDrill(const DisplaySettings& settings);
     void closeDrill();
     DrillSession& session() { return session_; }
+    // Where the settings dialog previews a chosen font.
+    FontPreviewTargets fontPreview() const { return {{TG, AA, DA, SR}, jx}; }
 
     QLabel* TG;
     QWidget* pnl;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/QtConvert.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 namespace {

@@ -3,7 +3,7 @@
 // colours) through the Prompter. Colours are kept in the settings file's form.
 #include <QPushButton>
 
-#include "app/Prompter.h"
+#include "ui/Prompter.h"
 
 namespace bramel {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "settings/FontStyle.h"
-#include "settings/IniFile.h"
+#include "formats/FontStyle.h"
+#include "formats/IniFile.h"
 
 namespace bramel {
 

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "app/QtConvert.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 

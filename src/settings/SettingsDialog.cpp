@@ -9,14 +9,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/QtConvert.h"
-#include "drill/DrillPanel.h"
 #include "settings/ColorBox.h"
 #include "settings/DisplaySettings.h"
 #include "settings/FontLabel.h"
 #include "settings/IntegerBox.h"
 #include "settings/RadioGroupBox.h"
 #include "settings/SettingsDialogRules.h"
+#include "ui/QtConvert.h"
 
 namespace bramel {
 namespace {
@@ -70,8 +69,8 @@ void setRadioChecked(QRadioButton* button, bool checked) {
 
 }  // namespace
 
-Tfrm_set::Tfrm_set(AppContext& context, DrillPanel& drill, QWidget* parent)
-    : QDialog(parent), context_(context), drill_(drill) {
+Tfrm_set::Tfrm_set(AppContext& context, const FontPreviewTargets& preview, QWidget* parent)
+    : QDialog(parent), context_(context), preview_(preview) {
     setObjectName("frm_set");
     setWindowTitle("选项");
     setModal(true);
@@ -265,7 +264,7 @@ void Tfrm_set::FormCreate() {
         else if (auto* l = qobject_cast<FontLabel*>(w))
             l->setFontSpec(readFont(ini, key));
     }
-    copyFont(drill_.jx, JX);
+    if (preview_.explanation) copyFont(preview_.explanation, JX);
 }
 
 void Tfrm_set::btn_okClick() {
@@ -313,11 +312,8 @@ void Tfrm_set::chooseFont(FontLabel* label) {
 }
 
 QWidget* Tfrm_set::previewTarget(int tag) const {
-    if (tag >= 1 && tag <= 4) {
-        QWidget* carriers[] = {drill_.TG, drill_.AA, drill_.DA, drill_.SR};  // the order of kFontCarriers
-        return carriers[tag - 1];
-    }
-    return tag == 0 ? drill_.jx : nullptr;
+    if (tag >= 1 && tag <= 4) return preview_.carriers[tag - 1];
+    return tag == 0 ? preview_.explanation : nullptr;
 }
 
 }  // namespace bramel

@@ -9,18 +9,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/AppContext.h"
+#include "settings/FontPreview.h"
+#include "ui/AppContext.h"
 
 namespace bramel {
 
-class DrillPanel;
 class FontLabel;
 
 class Tfrm_set : public QDialog {
     Q_OBJECT
 public:
-    // `drill` is the main window's drill panel: a chosen font is previewed on it.
-    Tfrm_set(AppContext& context, DrillPanel& drill, QWidget* parent);
+    // A chosen font is previewed on `preview` until LoadSettings replaces it.
+    Tfrm_set(AppContext& context, const FontPreviewTargets& preview, QWidget* parent);
 
     QTabWidget* PageControl1;
     QPushButton* btn_ok;
@@ -46,7 +46,7 @@ private:
     FontLabel* fontLabel(const QString& name, const QString& caption, int tag, QWidget* parent);
 
     AppContext& context_;
-    DrillPanel& drill_;
+    FontPreviewTargets preview_;
 };
 
 }  // namespace bramel

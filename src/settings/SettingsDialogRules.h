@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/FontStyle.h"
+#include "formats/FontStyle.h"
 
 namespace bramel {
 

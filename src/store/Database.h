@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Status.h"
 #include "store/Statements.h"
-#include "store/Status.h"
 #include "store/Value.h"
 
 struct sqlite3;

@@ -7,11 +7,11 @@
 
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
-#include "app/QtConvert.h"
-#include "app/ScriptedPrompter.h"
 #include "drill/DrillPanel.h"
 #include "drill/OptionRowLabel.h"
 #include "support/BankFixture.h"
+#include "ui/QtConvert.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "app/AppContext.h"
 #include "app/MainWindow.h"
-#include "app/ScriptedPrompter.h"
 #include "bank/BankGridModel.h"
 #include "bank/BankWindow.h"
 #include "support/BankFixture.h"
+#include "ui/AppContext.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 using namespace bramel::test;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "bank/Importer.h"
-#include "bank/SheetFiles.h"
+#include "formats/SheetFiles.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;

@@ -2,8 +2,8 @@
 // the judgement words of the folder's settings, and a bank left alone on failure.
 #include <gtest/gtest.h>
 
-#include "bank/SheetFiles.h"
-#include "store/AtomicFile.h"
+#include "base/AtomicFile.h"
+#include "formats/SheetFiles.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;

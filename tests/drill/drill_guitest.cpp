@@ -1,12 +1,12 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "app/QtConvert.h"
-#include "app/ScriptedPrompter.h"
 #include "drill/AnswerCard.h"
 #include "drill/DrillPanel.h"
 #include "drill/OptionRowLabel.h"
 #include "support/BankFixture.h"
+#include "ui/QtConvert.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 using namespace bramel::test;

@@ -12,8 +12,6 @@
 #include <set>
 
 #include "app/MainWindow.h"
-#include "app/QtConvert.h"
-#include "app/ScriptedPrompter.h"
 #include "drill/DrillPanel.h"
 #include "drill/OptionRowLabel.h"
 #include "settings/ColorBox.h"
@@ -23,6 +21,8 @@
 #include "settings/RadioGroupBox.h"
 #include "settings/SettingsDialog.h"
 #include "support/BankFixture.h"
+#include "ui/QtConvert.h"
+#include "ui/ScriptedPrompter.h"
 
 using namespace bramel;
 
@@ -105,7 +105,7 @@ private slots:
 
 void SettingsDialogTest::showsEveryControlWithItsCaption() {
     Env env;
-    Tfrm_set dialog(env.context, *env.main.drillPanel(), &env.main);
+    Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
     QCOMPARE(dialog.windowTitle(), QString("选项"));
     QVERIFY(dialog.isModal());
     QCOMPARE(dialog.PageControl1->count(), 3);
@@ -189,7 +189,7 @@ void SettingsDialogTest::integerBoxShowsSeparatorsAndBrackets() {
 
 void SettingsDialogTest::defaultsWithoutFileAndOkWritesThem() {
     Env env;
-    Tfrm_set dialog(env.context, *env.main.drillPanel(), &env.main);
+    Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
     dialog.show();
     for (const char* name : kCheckBoxes) QVERIFY2(!get<QCheckBox>(&dialog, name)->isChecked(), name);
     for (const char* name : {"Stfw", "tmlx", "STmode", "dtfw"})
@@ -235,7 +235,7 @@ void SettingsDialogTest::roundTripOfEveryKind() {
     const QFont explanation("DejaVu Sans Mono", 14);
     const QFont headings("DejaVu Sans", 15);
     {
-        Tfrm_set dialog(env.context, *drill, &env.main);
+        Tfrm_set dialog(env.context, drill->fontPreview(), &env.main);
         dialog.show();
         QTest::mouseClick(get<RadioGroupBox>(&dialog, "Stfw")->buttons()[2], Qt::LeftButton);
         get<RadioGroupBox>(&dialog, "tmlx")->setItemIndex(1);
@@ -317,7 +317,7 @@ void SettingsDialogTest::roundTripOfEveryKind() {
     QCOMPARE(env.ini.readInteger("fGYMC_fontSize", 12), 15);
     QCOMPARE(env.ini.readString("ftmnr_fontname", ""), std::string("宋体"));
 
-    Tfrm_set again(env.context, *drill, &env.main);
+    Tfrm_set again(env.context, drill->fontPreview(), &env.main);
     QCOMPARE(get<RadioGroupBox>(&again, "Stfw")->itemIndex(), 2);
     QCOMPARE(get<RadioGroupBox>(&again, "tmlx")->itemIndex(), 1);
     QCOMPARE(get<RadioGroupBox>(&again, "STmode")->itemIndex(), 1);
@@ -338,7 +338,7 @@ void SettingsDialogTest::roundTripOfEveryKind() {
     QCOMPARE(get<FontLabel>(&again, "fGYMC")->fontSpec().size, 15);
     // The explanation label shows the drill window's explanation font, not the file's.
     drill->jx->setFont(QFont("DejaVu Sans", 9));
-    Tfrm_set third(env.context, *drill, &env.main);
+    Tfrm_set third(env.context, drill->fontPreview(), &env.main);
     QCOMPARE(third.JX->font().pointSize(), 9);
 }
 
@@ -349,7 +349,7 @@ void SettingsDialogTest::outOfRangeStoredValues() {
         Env env;
         test::writeFile(env.ini.path(), std::string("[Option]\ntmlx=") + c.stored + "\nStfw=" + c.stored +
                                             "\nRightError=" + c.stored + "\n");
-        Tfrm_set dialog(env.context, *env.main.drillPanel(), &env.main);
+        Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
         dialog.show();
         QCOMPARE(get<RadioGroupBox>(&dialog, "tmlx")->itemIndex(), c.tmlxShown);
         QCOMPARE(get<RadioGroupBox>(&dialog, "Stfw")->itemIndex(), c.stfwShown);
@@ -370,7 +370,7 @@ void SettingsDialogTest::outOfRangeStoredValues() {
     const struct { const char* typed; int stored; } typed[] = {{"是否", -1}, {"正确错误", 1}, {"", -1}};
     for (const auto& t : typed) {
         Env env;
-        Tfrm_set dialog(env.context, *env.main.drillPanel(), &env.main);
+        Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
         dialog.show();
         get<QComboBox>(&dialog, "RightError")->setEditText(t.typed);
         QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
@@ -464,7 +464,7 @@ void SettingsDialogTest::failingWriteChangesNothing() {
     });
     const std::string original = "[Option]\nSkip=1\n";
     test::writeFile(env.ini.path(), original);
-    Tfrm_set dialog(env.context, *env.main.drillPanel(), &env.main);
+    Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
     dialog.show();
     get<QCheckBox>(&dialog, "Skip")->setChecked(false);
     get<RadioGroupBox>(&dialog, "tmlx")->setItemIndex(4);

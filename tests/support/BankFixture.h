@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/IniFile.h"
+#include "formats/IniFile.h"
 #include "store/Database.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,56 @@
+#include "formats/SheetGrid.h"
+
+#include <algorithm>
+
+namespace bramel {
+
+SheetGrid::SheetGrid() : starts_{0, 0} {}
+
+SheetGrid::Text SheetGrid::add(std::string_view text) {
+    if (text.empty()) return 0;
+    arena_.append(text);
+    starts_.push_back(arena_.size());
+    return static_cast<Text>(starts_.size() - 2);
+}
+
+std::string_view SheetGrid::text(Text t) const {
+    if (t == 0 || t + 1 >= starts_.size()) return {};
+    return std::string_view(arena_).substr(starts_[t], starts_[t + 1] - starts_[t]);
+}
+
+void SheetGrid::set(int row, int column, Text text) {
+    if (row < 1 || column < 1 || column > kColumns) return;
+    if (rows_.empty() || rows_.back().number != row) {
+        if (!rows_.empty() && rows_.back().number > row) {
+            // A row written out of order: reuse it if it is there already.
+            if (const Row* found = find(row)) {
+                const_cast<Row*>(found)->cells[static_cast<size_t>(column - 1)] = text;
+                return;
+            }
+            sorted_ = false;
+        }
+        rows_.push_back(Row{row, {}});
+    }
+    rows_.back().cells[static_cast<size_t>(column - 1)] = text;
+}
+
+const SheetGrid::Row* SheetGrid::find(int row) const {
+    if (!sorted_) {
+        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+        sorted_ = true;
+    }
+    for (std::size_t i = lastFound_; i < rows_.size() && i <= lastFound_ + 1; ++i)
+        if (rows_[i].number == row) return &rows_[lastFound_ = i];
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), row, [](const Row& r, int n) { return r.number < n; });
+    if (it == rows_.end() || it->number != row) return nullptr;
+    lastFound_ = static_cast<std::size_t>(it - rows_.begin());
+    return &*it;
+}
+
+std::string_view SheetGrid::cell(int row, int column) const {
+    if (column < 1 || column > kColumns) return {};
+    const Row* r = find(row);
+    return r ? text(r->cells[static_cast<size_t>(column - 1)]) : std::string_view{};
+}
+
+}  // namespace bramel

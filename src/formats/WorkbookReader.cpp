@@ -1,0 +1,62 @@
+#include "formats/WorkbookReader.h"
+
+#include <fstream>
+
+#include "base/AtomicFile.h"
+#include "formats/CsvReader.h"
+#include "formats/OdsReader.h"
+#include "formats/XlsReader.h"
+#include "formats/XlsxReader.h"
+#include "formats/ZipPackage.h"
+
+namespace bramel {
+namespace {
+
+std::string head(const std::string& path, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+Result<std::unique_ptr<WorkbookReader>> readZipWorkbook(const std::string& path) {
+    auto package = ZipPackage::open(path);
+    if (!package) return package.status();
+    if (const auto mimetype = (*package)->find("mimetype")) {
+        auto type = (*package)->read(*mimetype, 1024);
+        if (type && startsWith(*type, "application/vnd.oasis.opendocument.spreadsheet")) return readOds(**package);
+        if (type) return Status::Error("这是 OpenDocument 文件，但不是表格（" + *type + "）");
+    }
+    if ((*package)->find("[Content_Types].xml") || (*package)->find("xl/workbook.xml")) return readXlsx(**package);
+    if ((*package)->find("content.xml")) return readOds(**package);
+    return Status::Error("这是一个压缩包，但不是 Excel 或 OpenDocument 工作簿");
+}
+
+}  // namespace
+
+Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) return Status::Error("无法打开文件 " + path);
+    probe.close();
+
+    const std::string start = head(path, 8);
+    if (startsWith(start, "PK\x03\x04") || startsWith(start, "PK\x05\x06")) return readZipWorkbook(path);
+    if (startsWith(start, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(path);
+
+    auto bytes = readWholeFile(path);
+    if (!bytes) return Status::Error("无法读取文件 " + path);
+    // Whatever is neither zip nor compound file must be CSV text to be read at all.
+    if (bytes->find('\0') != std::string::npos)
+        return Status::Error("不是可识别的工作簿（支持 .xls、.xlsx、.ods 和 CSV 文本）");
+    const auto first = bytes->find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (first != std::string::npos && (*bytes)[first] == '<')
+        return Status::Error("这是 XML 或网页文件，不是可识别的工作簿（支持 .xls、.xlsx、.ods 和 CSV 文本）");
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return readCsv(*bytes, name);
+}
+
+}  // namespace bramel

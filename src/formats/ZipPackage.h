@@ -1,0 +1,34 @@
+#pragma once
+// A zip package (.xlsx, .ods) opened for reading its parts by name.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Status.h"
+#include "formats/XmlStream.h"
+
+struct zip;
+
+namespace bramel {
+
+class ZipPackage {
+public:
+    // Fails when the file is no readable zip (a truncated one included).
+    static Result<std::unique_ptr<ZipPackage>> open(const std::string& path);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    // The part's name as stored, found exactly or else without regard to case.
+    std::optional<std::string> find(const std::string& name) const;
+    // A small part's whole text (at most `limit` bytes).
+    Result<std::string> read(const std::string& name, std::size_t limit = 64u << 20) const;
+    // Streams a part of any size through the XML handler.
+    Status parseXml(const std::string& name, XmlHandler& handler) const;
+
+private:
+    explicit ZipPackage(zip* archive) : archive_(archive) {}
+    zip* archive_;
+};
+
+}  // namespace bramel
