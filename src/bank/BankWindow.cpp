@@ -9,6 +9,7 @@
 
 #include "bank/BankGridModel.h"
 #include "bank/Importer.h"
+#include "bank/StatisticsWindow.h"
 #include "ui/QtConvert.h"
 
 namespace bramel {
@@ -129,8 +130,6 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     N_UpdateABCDEF = menuEntry(Pm_Exp, "N_UpdateABCDEF", "更新全选标识");
 
     // Built by later work; visibly unavailable until then.
-    btn_tj->setEnabled(false);
-    btn_tj->setToolTip(kNotYet);
     for (QAction* a : {N_expGrid, N_exp_template, N_Errorjudgment, N_RightJudgment, N_ABCDEF}) {
         a->setEnabled(false);
         a->setToolTip(kNotYet);
@@ -138,6 +137,7 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
 
     connect(edt1, &QLineEdit::textChanged, this, &Tfrm_grid::edt1Change);
     connect(btn_imp_xls, &QPushButton::clicked, this, &Tfrm_grid::btn_imp_xlsClick);
+    connect(btn_tj, &QPushButton::clicked, this, &Tfrm_grid::btn_tjClick);
     connect(btn_Clear, &QPushButton::clicked, this, &Tfrm_grid::btn_ClearClick);
     connect(n_delCur, &QAction::triggered, this, &Tfrm_grid::btn_DeleteClick);
     connect(del_type3, &QAction::triggered, this, &Tfrm_grid::del_type3Click);
@@ -164,6 +164,11 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
 }
 
 void Tfrm_grid::edt1Change() { showGridStatus(model_->open(us(edt1->text()))); }
+
+void Tfrm_grid::btn_tjClick() {
+    Tfrm_tj window(context_, this);
+    window.exec();
+}
 
 void Tfrm_grid::btn_ClearClick() { runCommand(BankCommand::EmptyBank); }
 

@@ -61,6 +61,7 @@ public:
 
 public slots:
     void edt1Change();
+    void btn_tjClick();
     void btn_ClearClick();
     void btn_DeleteClick();
     void del_type3Click();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "bank/CountStatistics.h"
 #include "bank/Importer.h"
 #include "formats/IniFile.h"
 #include "settings/DisplaySettings.h"
@@ -23,7 +24,10 @@ int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "bramel-cli: " << problem << "\n";
     std::cerr << "用法: bramel-cli import [--replace] 文件\n"
                  "  把工作簿（.xls、.xlsx、.ods 或 CSV）中的题目导入当前文件夹的题库 qbk.db。\n"
-                 "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n";
+                 "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n"
+                 "      bramel-cli stats [方式]\n"
+                 "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
+                 "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n";
     return kExitUsage;
 }
 
@@ -69,11 +73,47 @@ int runImport(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// A cell on one line of the table: tabs and line breaks inside it become spaces.
+std::string tableCell(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+int runStats(const std::vector<std::string>& args) {
+    if (args.size() > 1) return usage("只能给出一种统计方式");
+    const int mode = args.empty() ? 0 : bramel::countModeNamed(args[0]);
+    if (mode < 0) return usage("未知的统计方式 " + args[0]);
+    // Counting reads the bank: a folder without one gets none made.
+    if (!isRegularFile(bramel::kBankFileName)) {
+        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
+        return kExitFailed;
+    }
+    auto db = bramel::Database::open(bramel::kBankFileName);
+    if (!db) {
+        std::cerr << db.message() << "\n";
+        return kExitFailed;
+    }
+    auto table = bramel::countQuestions(**db, mode);
+    if (!table) {
+        std::cerr << table.message() << "\n";
+        return kExitFailed;
+    }
+    const auto line = [](const auto& cells, const auto& text) {
+        for (size_t i = 0; i < cells.size(); ++i) std::cout << (i ? "\t" : "") << tableCell(text(cells[i]));
+        std::cout << "\n";
+    };
+    line(table->columns, [](const std::string& name) { return name; });
+    for (const auto& row : table->rows) line(row, [](const bramel::Value& v) { return v.toText(); });
+    return std::cout.flush() ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage("");
     if (args[0] == "import") return runImport({args.begin() + 1, args.end()});
+    if (args[0] == "stats") return runStats({args.begin() + 1, args.end()});
     return usage("未知的命令 " + args[0]);
 }

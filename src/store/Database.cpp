@@ -34,6 +34,32 @@ Status exec(sqlite3* db, const char* sql, const std::string& what) {
     return Status::Error(message);
 }
 
+// Brings a bank made by an earlier version up to date. Only views change, and in one
+// transaction, so a failure leaves the bank as it was. A second process upgrading the
+// same bank at the same moment waits for the first and then finds nothing to do.
+Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
+    const auto version = [&bank] { return bank->scalar(statements::kReadSchemaVersion); };
+    auto before = version();
+    if (!before) return before.status();
+    if (before->toInt() >= statements::kSchemaVersion) return bank;
+    const std::string what = "无法更新题库 " + bank->path() + "：";
+    sqlite3* db = bank->handle();
+    Status s = exec(db, statements::kBegin, what);
+    if (!s) return s;
+    auto now = version();
+    if (!now) s = Status::Error(what + now.message());
+    else if (now->toInt() < statements::kSchemaVersion) {
+        s = exec(db, statements::countViews().c_str(), what);
+        if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
+    }
+    if (s) s = exec(db, statements::kCommit, what);
+    if (!s) {
+        exec(db, statements::kRollback, what);
+        return s;
+    }
+    return bank;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
@@ -56,10 +82,14 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     }
     if (Status s = exec(db, statements::kJournalWal, "无法打开题库 " + path + "："); !s) return s;
     if (Status s = exec(db, statements::kSynchronousFull, "无法打开题库 " + path + "："); !s) return s;
-    if (!existed) {
-        Status s = exec(db, statements::kBegin, "无法创建题库文件 " + path + "：");
-        if (s) s = exec(db, statements::kSchema, "无法创建题库文件 " + path + "：");
-        if (s) s = exec(db, statements::kCommit, "无法创建题库文件 " + path + "：");
+    if (existed) return upgrade(std::move(out));
+    {
+        const std::string what = "无法创建题库文件 " + path + "：";
+        Status s = exec(db, statements::kBegin, what);
+        if (s) s = exec(db, statements::kSchema, what);
+        if (s) s = exec(db, statements::countViews().c_str(), what);
+        if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
+        if (s) s = exec(db, statements::kCommit, what);
         if (!s) {
             out.reset();
             ::unlink(path.c_str());

@@ -106,6 +106,26 @@ std::string countQuery(int mode) {
     return std::string("select * from ") + kCountQueries[static_cast<size_t>(mode)];
 }
 
+std::string countViews() {
+    // Every view counts the same way; only the grouping keys differ.
+    const std::string figures =
+        "count(*) as 数量, count(t.答题状态) as 已做, count(case when t.答题状态=1 then 1 end) as 做错, "
+        "case when count(t.答题状态)>0 then printf('%.1f%%', "
+        "100.0*count(case when t.答题状态=0 then 1 end)/count(t.答题状态)) end as 正确率";
+    const std::string type = "coalesce(tmlx.类型, t.题型) as 题型";
+    const std::string outline = "t.纲要 as 纲要";
+    const std::string from = " from t left join tmlx on t.题型 = tmlx.编号 ";
+    const auto view = [&](const char* name, const std::string& keys, const char* order) {
+        return std::string("drop view if exists ") + name + ";\ncreate view " + name + " as select " + keys + ", " +
+               figures + from + "group by " + order + " order by " + order + ";\n";
+    };
+    return view(kCountQueries[0], type, "t.题型") + view(kCountQueries[1], outline, "t.纲要") +
+           view(kCountQueries[2], type + ", " + outline, "t.题型, t.纲要") +
+           view(kCountQueries[3], outline + ", " + type, "t.纲要, t.题型");
+}
+
+std::string writeSchemaVersion() { return "pragma user_version=" + std::to_string(kSchemaVersion); }
+
 std::string updateRow(const std::vector<std::string>& fields) {
     std::string sql = "update t set ";
     for (size_t i = 0; i < fields.size(); ++i) sql += (i ? "," : "") + fields[i] + "=?";
@@ -149,17 +169,6 @@ create table t (
 );
 create table tmlx (编号 integer primary key, 类型 text);
 insert into tmlx values (0, '单选'), (1, '多选'), (2, '判断'), (3, '问答');
-create view 题型数量 as
-    select coalesce(tmlx.类型, t.题型) as 题型, count(*) as 数量
-    from t left join tmlx on t.题型 = tmlx.编号 group by t.题型 order by t.题型;
-create view 纲要数量 as
-    select 纲要, count(*) as 数量 from t group by 纲要 order by 纲要;
-create view 题型纲要数量 as
-    select coalesce(tmlx.类型, t.题型) as 题型, t.纲要 as 纲要, count(*) as 数量
-    from t left join tmlx on t.题型 = tmlx.编号 group by t.题型, t.纲要 order by t.题型, t.纲要;
-create view 纲要题型数量 as
-    select t.纲要 as 纲要, coalesce(tmlx.类型, t.题型) as 题型, count(*) as 数量
-    from t left join tmlx on t.题型 = tmlx.编号 group by t.纲要, t.题型 order by t.纲要, t.题型;
 )SQL";
 
 }  // namespace bramel::statements

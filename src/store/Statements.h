@@ -81,6 +81,10 @@ inline constexpr std::array<const char*, 4> kCountQueries = {"题型数量", "�
                                                              "纲要题型数量"};
 // "select * from " + the count query of `mode` (0..3); an unknown mode gives the first.
 std::string countQuery(int mode);
+// The four count views, dropped and made again: the grouping keys, then 数量, 已做 (answered),
+// 做错 (last answer wrong) and 正确率 (right per answered, "66.7%"; empty when none answered).
+// Views hold no data, so a bank with older definitions loses nothing by this.
+std::string countViews();
 
 // --- the drill set and other result sets over t ------------------------------------
 inline constexpr const char* kRowById = "select * from t where id=?";
@@ -109,6 +113,11 @@ inline constexpr const char* kRollback = "rollback";
 inline constexpr const char* kHasQuestionTable =
     "select count(*) from sqlite_master where type='table' and name='t'";
 extern const char* const kSchema;
+// The bank's schema version: a bank below it gets the current count views when opened.
+inline constexpr int kSchemaVersion = 1;
+inline constexpr const char* kReadSchemaVersion = "pragma user_version";
+// Marks the bank as being at kSchemaVersion.
+std::string writeSchemaVersion();
 
 }  // namespace statements
 }  // namespace bramel
