@@ -32,12 +32,13 @@ BarLayout layoutBars(const std::vector<CountBar>& bars, int width, int labelWidt
         p.barTop = p.top + (out.rowHeight - thickness) / 2;
         p.barHeight = thickness;
         p.barLength = b.count > 0 ? std::max(1, scaled(b.count, most, out.barSpan)) : 0;
-        // Both ends are scaled, not both lengths, so the stretches add up to the answered
-        // part without a rounding gap between them; neither runs past the bar.
+        // Shares of the bar's own length, so a bar drawn longer than its count would give
+        // is shaded in the same proportions; both ends are scaled, not both lengths, so
+        // no rounding gap opens between the stretches.
         const std::int64_t right = std::clamp<std::int64_t>(b.answered - b.wrong, 0, b.count);
         const std::int64_t answered = std::clamp<std::int64_t>(b.answered, right, b.count);
-        p.rightLength = std::min(p.barLength, scaled(right, most, out.barSpan));
-        p.wrongLength = std::min(p.barLength, scaled(answered, most, out.barSpan)) - p.rightLength;
+        p.rightLength = scaled(right, b.count, p.barLength);
+        p.wrongLength = scaled(answered, b.count, p.barLength) - p.rightLength;
         out.bars.push_back(p);
     }
     return out;

@@ -97,3 +97,37 @@ TEST(CliImport, BadArgumentsShowTheUsage) {
     }
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));  // no bank was made for a usage error
 }
+
+TEST(CliStats, PrintsTheChosenCountAsATabSeparatedTableHeaderFirst) {
+    BankFixture bank;
+    bank.add({"一", 0, "q1", {"a", "b", "c"}, "A", ""});
+    bank.add({"二\t章", 2, "q2", {}, "对", ""});
+    ASSERT_TRUE(bank.db->execute("update t set 答题状态=0 where 题干='q1'"));
+    const std::string byType = "题型\t数量\t已做\t做错\t正确率\n单选\t1\t1\t0\t100.0%\n判断\t1\t0\t0\t\n";
+    const struct { const char* args; std::string out; } cases[] = {
+        {"stats", byType},
+        {"stats 0", byType},
+        {"stats 题型", byType},
+        // A tab inside a cell would split it: it prints as a space.
+        {"stats 纲要-题型", "纲要\t题型\t数量\t已做\t做错\t正确率\n一\t单选\t1\t1\t0\t100.0%\n二 章\t判断\t1\t0\t0\t\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(bank.dir, c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
+TEST(CliStats, BadModeIsAUsageErrorAndAFolderWithoutABankGetsNone) {
+    BankFixture bank;
+    for (const char* args : {"stats 4", "stats 统计", "stats 0 1"}) {
+        const CliRun run = cli(bank.dir, args);
+        EXPECT_EQ(run.exitCode, 2) << args;
+        EXPECT_NE(run.err.find("bramel-cli stats"), std::string::npos) << args;  // the usage
+    }
+    TempDir empty;
+    const CliRun run = cli(empty, "stats");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(readWholeFile(empty.file(kBankFileName)));
+}

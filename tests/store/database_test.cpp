@@ -36,6 +36,40 @@ TEST(DatabaseOpen, CreatesBankWithTypesAndCountViews) {
     EXPECT_EQ((*flags)[0][1].toInt(), 0);
 }
 
+TEST(DatabaseOpen, GivesABankOfAnEarlierVersionTheCurrentCountViewsAndKeepsItsQuestions) {
+    BankFixture bank;
+    bank.add({"一", 0, "q1", {"a", "b", "c"}, "A", ""});
+    bank.add({"一", 0, "q2", {"a", "b", "c"}, "A", ""});
+    // The bank as the first version made it: views with the count alone, one of them
+    // lost, and no schema version.
+    ASSERT_TRUE(bank.db->execute("update t set 答题状态=(题干='q2')"));  // q1 right, q2 wrong
+    for (const char* sql :
+         {"drop view 题型数量", "drop view 纲要数量", "drop view 题型纲要数量", "drop view 纲要题型数量",
+          "create view 题型数量 as select coalesce(tmlx.类型, t.题型) as 题型, count(*) as 数量 from t left join tmlx "
+          "on t.题型 = tmlx.编号 group by t.题型 order by t.题型",
+          "create view 纲要数量 as select 纲要, count(*) as 数量 from t group by 纲要 order by 纲要",
+          "create view 纲要题型数量 as select t.纲要 as 纲要, coalesce(tmlx.类型, t.题型) as 题型, count(*) as 数量 "
+          "from t left join tmlx on t.题型 = tmlx.编号 group by t.纲要, t.题型 order by t.纲要, t.题型",
+          "pragma user_version=0"})
+        ASSERT_TRUE(bank.db->execute(sql)) << sql;
+    ASSERT_EQ(bank.db->rows("select * from 题型数量")->front().size(), 2u);
+
+    bank.reopen();
+    for (int mode = 0; mode < 4; ++mode) {
+        auto rows = bank.db->rows(statements::countQuery(mode));
+        ASSERT_TRUE(rows) << mode << ": " << rows.message();
+        ASSERT_EQ(rows->size(), 1u);
+        EXPECT_EQ(rows->front().back().toText(), "50.0%") << mode;  // 正确率, the last column
+    }
+    EXPECT_EQ(bank.db->scalar(statements::kReadSchemaVersion)->toInt(), statements::kSchemaVersion);
+    EXPECT_EQ(bank.db->scalar("select group_concat(题干) from t")->toText(), "q1,q2");
+
+    // Opening an up-to-date bank again changes nothing.
+    ASSERT_TRUE(bank.db->execute("drop view 纲要数量"));
+    bank.reopen();
+    EXPECT_FALSE(bank.db->rows("select * from 纲要数量"));
+}
+
 TEST(DatabaseOpen, RefusesFilesThatAreNotBanksAndLeavesThemUntouched) {
     TempDir dir;
     struct Case { const char* label; std::string bytes; };
