@@ -103,7 +103,7 @@ void BankWindowTest::showsTheGivenControls() {
     for (auto* b : w.pnl_btns->findChildren<QPushButton*>()) buttons << b->objectName() + "=" + b->text();
     QCOMPARE(buttons, QStringList({"btn_imp_xls=导入", "btn_tj=统计", "btn_Clear=清空", "RzMenuButton1=清除",
                                    "btn_Delete=删除", "btn_Exp=导出"}));
-    QVERIFY(!w.btn_tj->isEnabled());
+    QVERIFY(w.btn_tj->isEnabled());
     QCOMPARE(w.RzMenuButton1->menu(), w.Pm_Clear);
     QCOMPARE(w.btn_Delete->menu(), w.pm_del);
     QCOMPARE(w.btn_Exp->menu(), w.Pm_Exp);
