@@ -4,7 +4,7 @@
 
 namespace bramel {
 
-void CountTableModel::show(CountTable table) {
+void CountTableModel::setTable(CountTable table) {
     beginResetModel();
     table_ = std::move(table);
     endResetModel();

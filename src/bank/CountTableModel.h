@@ -12,11 +12,10 @@ class CountTableModel : public QAbstractTableModel {
 public:
     explicit CountTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Shows `table`; columns and rows are built anew.
-    void show(CountTable table);
+    // Shows `table`: columns and rows are built anew.
+    void setTable(CountTable table);
     // No columns and no rows until the next show.
-    void clear() { show({}); }
-    const CountTable& table() const { return table_; }
+    void clear() { setTable({}); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -25,7 +25,7 @@ QString legendSwatch(const QColor& colour, const char* caption) {
 Tfrm_tj::Tfrm_tj(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("frm_tj");
     setWindowTitle("统计");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
 
     auto* layout = new QVBoxLayout(this);
@@ -87,7 +87,7 @@ void Tfrm_tj::cbb_modeChange() {
     auto table = countQuestions(context_.db, mode);
     if (!context_.errors.show(table.status(), this)) return;
     chart_tj->setBars(firstLevelBars(table.value(), mode));
-    ds_tj->show(std::move(table.value()));
+    ds_tj->setTable(std::move(table.value()));
     DBGridEh1->resizeColumnsToContents();
 }
 
