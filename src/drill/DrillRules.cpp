@@ -60,6 +60,42 @@ std::string shuffledText(std::string_view letters, std::string_view scheme) {
     return out;
 }
 
+bool schemeFits(std::string_view scheme, int count) {
+    if (count < 1 || count > 6 || scheme.size() != static_cast<size_t>(count)) return false;
+    for (int digit = 1; digit <= count; ++digit)
+        if (scheme.find(static_cast<char>('0' + digit)) == std::string_view::npos) return false;
+    return true;
+}
+
+OptionOrder::OptionOrder() {
+    for (int i = 0; i < 6; ++i) optionAt_[static_cast<size_t>(i)] = rowOf_[static_cast<size_t>(i)] = i;
+}
+
+OptionOrder::OptionOrder(std::string_view scheme) : OptionOrder() {
+    shuffled_ = true;
+    for (size_t row = 0; row < scheme.size() && row < 6; ++row) {
+        const int option = scheme[row] - '1';
+        optionAt_[row] = option;
+        rowOf_[static_cast<size_t>(option)] = static_cast<int>(row);
+    }
+}
+
+std::string OptionOrder::shownLetters(std::string_view letters) const {
+    if (!shuffled_) return std::string(letters);
+    std::string out;
+    bool lettersOnly = true;
+    for (char c : letters) {
+        if (const int option = rowOfLetter(c); option >= 0) {
+            out += static_cast<char>('A' + rowOf(option));
+        } else {
+            out += c;
+            lettersOnly = false;
+        }
+    }
+    if (lettersOnly) std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool answeredWrong(int type, std::string_view answer, std::string_view input) {
     const bool judged = type == kSingleChoice || type == kMultipleChoice || type == kTrueFalse;
     return judged && answer != input;

@@ -1,7 +1,7 @@
 #pragma once
 // The drill's small rules that need no bank: how many options a choice question has,
-// the shuffle scheme and the letters it maps to, when an answer is wrong, and which
-// option rows a judgement paints in which role.
+// the shuffle scheme, the letters and rows it maps to, when an answer is wrong, and
+// which option rows a judgement paints in which role.
 #include <array>
 #include <random>
 #include <string>
@@ -33,6 +33,35 @@ char shuffledLetter(char letter, std::string_view scheme);
 // Every character of `letters` shuffled, then sorted when there is more than one. A
 // character outside plain ASCII counts once, whatever its UTF-8 length.
 std::string shuffledText(std::string_view letters, std::string_view scheme);
+
+// Whether `scheme` holds each digit "1".."count" exactly once and nothing else: only
+// such a scheme can order the rows of a question with `count` options.
+bool schemeFits(std::string_view scheme, int count);
+
+// Which option each option row shows. Unshuffled, row k shows option k. Under a scheme
+// that fits, row k shows the option whose digit stands at position k of the scheme, so
+// an option's row is the one its shuffled letter names; rows past the scheme show their
+// own option. Options and rows are numbered 0..5 for A..F.
+class OptionOrder {
+public:
+    OptionOrder();
+    // `scheme` must fit its question (schemeFits).
+    explicit OptionOrder(std::string_view scheme);
+
+    bool shuffled() const { return shuffled_; }
+    int optionAt(int row) const { return optionAt_[static_cast<size_t>(row)]; }
+    int rowOf(int option) const { return rowOf_[static_cast<size_t>(option)]; }
+    // `letters` as the user reads them on the rows. Unshuffled: unchanged. Shuffled:
+    // every letter A..F becomes the letter of the row its option stands on, and a text
+    // of such letters alone is sorted, as the shuffled texts are; any other character
+    // stays as it is, so a key pressed on a row past the options reads as that row.
+    std::string shownLetters(std::string_view letters) const;
+
+private:
+    bool shuffled_ = false;
+    std::array<int, 6> optionAt_{};
+    std::array<int, 6> rowOf_{};
+};
 
 // Whether `input` judges wrong against `answer`: only choice and true/false questions
 // can be wrong, and only by an exact difference of the two texts.

@@ -31,7 +31,10 @@ Status DrillSession::start(const DisplaySettings& settings) {
                                                                   settings.wrongWord, settings.randomTm));
     if (!opened) return opened.status();
     set_ = std::move(opened.value());
-    ShowQuestion();
+    if (Status s = ShowQuestion(); !s) {
+        close();
+        return s;
+    }
     return Status::Ok();
 }
 
@@ -39,7 +42,7 @@ void DrillSession::close() { set_.reset(); }
 
 std::string DrillSession::text(const char* field) const { return set_ ? set_->field(field).toText() : std::string(); }
 
-void DrillSession::ShowQuestion() {
+Status DrillSession::ShowQuestion() {
     ++view_.shown;
     const int type = set_ ? static_cast<int>(set_->field("题型").toInt()) : 0;
     const bool knownType = type >= drill::kSingleChoice && type <= drill::kEssay;
@@ -56,11 +59,14 @@ void DrillSession::ShowQuestion() {
     for (auto& row : view_.rows) row.paint = RowPaint::Background;
     view_.stem = text("题干");
     questionType_ = type;
+    order_ = {};
+    Status arranged = Status::Ok();
 
     switch (type) {
     case drill::kSingleChoice:
     case drill::kMultipleChoice:
         optionCount_ = drill::optionCount(text("D"), text("E"), text("F"));
+        arranged = arrangeOptions();
         ShowOptionTexts();
         for (int i = 0; i < 6; ++i) view_.rows[static_cast<size_t>(i)].visible = i < optionCount_;
         break;
@@ -93,14 +99,37 @@ void DrillSession::ShowQuestion() {
     }
     UpdateFlagButtons();
     view_.jxCaption = type == drill::kEssay ? "解/答" : "解析";
-    view_.answerCaption = "正确答案：" + answer;
-    view_.inputCaption = "我的选择：" + input;
+    view_.answerCaption = "正确答案：" + order_.shownLetters(answer);
+    view_.inputCaption = "我的选择：" + order_.shownLetters(input);
     view_.explanation = text("解析");
+    return arranged;
+}
+
+Status DrillSession::arrangeOptions() {
+    if (!settings_.shuffleOptions || !hasQuestion()) return Status::Ok();
+    std::string scheme = text("乱序方案");
+    // A scheme that does not hold exactly this question's digits (its options were
+    // edited since) would hide an option or show an empty row: it is made anew.
+    if (!drill::schemeFits(scheme, optionCount_)) {
+        scheme = MakeShuffleScheme();
+        Status s = set_->edit();
+        if (s) s = set_->setField("乱序方案", Value(scheme));
+        if (s) s = set_->post();
+        if (!s) {
+            // The question stays readable in stored order; nothing is left pending
+            // that would block the next move.
+            set_->cancel();
+            return s;
+        }
+    }
+    order_ = drill::OptionOrder(scheme);
+    return Status::Ok();
 }
 
 void DrillSession::ShowOptionTexts() {
     for (size_t i = 0; i < 6; ++i)
-        view_.rows[i].caption = std::string(kOptionLetters[i]) + "." + text(kOptionLetters[i]);
+        view_.rows[i].caption = std::string(kOptionLetters[i]) + "." +
+                                text(kOptionLetters[static_cast<size_t>(order_.optionAt(static_cast<int>(i)))]);
 }
 
 void DrillSession::UpdateFlagButtons() {
@@ -113,18 +142,18 @@ void DrillSession::HideAnswerTexts() {
 }
 
 void DrillSession::ShowAnswerTexts() {
-    view_.inputCaption = "我的选择：" + text(kInputField);
+    view_.inputCaption = "我的选择：" + order_.shownLetters(text(kInputField));
     view_.answerShown = view_.inputShown = view_.explanationShown = true;
 }
 
 drill::RowPaints DrillSession::currentPaints() const {
     RowPaints paints;
-    for (size_t i = 0; i < 6; ++i) paints[i] = view_.rows[i].paint;
+    for (int i = 0; i < 6; ++i) paints[static_cast<size_t>(i)] = view_.rows[static_cast<size_t>(order_.rowOf(i))].paint;
     return paints;
 }
 
 void DrillSession::setPaints(const RowPaints& paints) {
-    for (size_t i = 0; i < 6; ++i) view_.rows[i].paint = paints[i];
+    for (int i = 0; i < 6; ++i) view_.rows[static_cast<size_t>(order_.rowOf(i))].paint = paints[static_cast<size_t>(i)];
 }
 
 void DrillSession::PaintJudgement() {
@@ -148,7 +177,7 @@ Status DrillSession::AClick(int tag) {
     const auto row = static_cast<size_t>(tag - 1);
     switch (questionType_) {
     case drill::kSingleChoice: {
-        const std::string letter = kOptionLetters[row];
+        const std::string letter = kOptionLetters[static_cast<size_t>(order_.optionAt(tag - 1))];
         if (Status s = set_->setField(kInputField, Value(letter)); !s) return s;
         std::string scheme = text("乱序方案");
         if (scheme.empty()) {
@@ -193,9 +222,10 @@ Status DrillSession::act_SubmitExecute() {
     // Only a multiple-choice question in drill mode is answered by a submit: a stray
     // Ctrl+S must not store an empty answer to any other question.
     if (!hasQuestion() || reciting() || questionType_ != drill::kMultipleChoice) return Status::Ok();
+    // The flags are by row as shown; 输入 names the options, in A..F order.
     std::string input;
-    for (size_t i = 0; i < 6; ++i)
-        if (selected_[i]) input += kOptionLetters[i];
+    for (int option = 0; option < 6; ++option)
+        if (selected_[static_cast<size_t>(order_.rowOf(option))]) input += kOptionLetters[static_cast<size_t>(option)];
     if (Status s = set_->edit(); !s) return s;
     if (Status s = set_->setField(kInputField, Value(input)); !s) return s;
     std::string scheme = text("乱序方案");
@@ -241,8 +271,8 @@ Status DrillSession::Act_NextExecute() {
     if (Status s = postPendingEdit(); !s) return s;
     if (set_->eof()) return Status::Ok();
     const Status moved = set_->next();
-    ShowQuestion();
-    return moved;
+    const Status shown = ShowQuestion();
+    return moved ? shown : moved;
 }
 
 Status DrillSession::Act_PriExecute() {
@@ -250,8 +280,8 @@ Status DrillSession::Act_PriExecute() {
     if (Status s = postPendingEdit(); !s) return s;
     if (set_->bof()) return Status::Ok();
     const Status moved = set_->prior();
-    ShowQuestion();
-    return moved;
+    const Status shown = ShowQuestion();
+    return moved ? shown : moved;
 }
 
 Status DrillSession::toggleFlag(const char* field) {
@@ -279,16 +309,15 @@ void DrillSession::btn_jxClick() {
 Status DrillSession::deleteCurrent() {
     if (!hasQuestion()) return Status::Ok();
     if (Status s = set_->remove(); !s) return s;
-    ShowQuestion();
-    return Status::Ok();
+    return ShowQuestion();
 }
 
 Status DrillSession::jumpTo(int recNo) {
     if (!hasQuestion()) return Status::Ok();
     if (Status s = postPendingEdit(); !s) return s;
     const Status moved = set_->moveTo(recNo);
-    ShowQuestion();
-    return moved;
+    const Status shown = ShowQuestion();
+    return moved ? shown : moved;
 }
 
 Result<std::vector<AnswerStatus>> DrillSession::answerStatuses() {

@@ -55,6 +55,12 @@ public:
     // Closes the running drill, renews the random keys when `settings.randomTm` is set,
     // opens the selection of `settings` and shows its first question. On failure the
     // drill set stays closed.
+    //
+    // With `settings.shuffleOptions` a choice question shows its options in the order of
+    // its shuffle scheme (drill::OptionOrder), which is made and stored the first time
+    // it is shown; clicks, keys, the rows' colours and the answer texts follow what is
+    // shown, while 输入 and 答案 keep the stored letters, so judging never depends on
+    // the switch.
     Status start(const DisplaySettings& settings);
     void close();
     bool isOpen() const { return set_ != nullptr; }
@@ -65,9 +71,13 @@ public:
     const std::array<bool, 6>& selected() const { return selected_; }
     int optionCount() const { return optionCount_; }
 
-    // Draws the current row in its starting state.
-    void ShowQuestion();
-    // A click on option row `tag` (1..6) or the release of its letter.
+    // Draws the current row in its starting state. Shuffled, a choice question whose
+    // scheme is empty (or does not fit its options) first gets a new one stored; if that
+    // write fails the edit is dropped, the options show in stored order and the
+    // database's message is returned.
+    Status ShowQuestion();
+    // A click on option row `tag` (1..6) or the release of its letter: the option shown
+    // on that row.
     Status AClick(int tag);
     // "全选" when `unselect` is false, "全不选" when it is true.
     void act_AllExecute(bool unselect);
@@ -103,6 +113,8 @@ private:
     void ShowOptionTexts();
     void UpdateFlagButtons();
     std::string MakeShuffleScheme();
+    // Sets order_ for the current choice question, storing a new scheme when needed.
+    Status arrangeOptions();
     Status toggleFlag(const char* field);
 
     Database& db_;
@@ -114,6 +126,9 @@ private:
     int questionType_ = 0;
     // Kept while a true/false or question-and-answer question is shown.
     int optionCount_ = 0;
+    // Where the current question's options stand; unshuffled for all but choice
+    // questions shown with the switch on.
+    drill::OptionOrder order_;
     std::mt19937 random_;
 };
 

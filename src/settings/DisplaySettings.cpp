@@ -21,7 +21,7 @@ DisplaySettings readDisplaySettings(const IniFile& ini) {
     s.randomTm = ini.readBool("RandomTm", false);
     s.stMode = ini.readInteger("STmode", 0);
     s.showGyOnTitle = ini.readBool("ShowGyOnTitle", true);
-    s.shuffleOptions = false;
+    s.shuffleOptions = ini.readBool("RandomOptions", false);
     s.autoFavorite = ini.readBool("AutoFavorite", false);
     const int pair = judgementPairIndex(ini.readInteger("RightError", 0));
     s.rightWord = kRightWords[static_cast<size_t>(pair)];

@@ -70,6 +70,41 @@ TEST(ShuffleScheme, LettersMapThroughTheSchemePositions) {
     EXPECT_EQ(shuffledText("对", "231"), "@");  // one character, whatever its bytes
 }
 
+TEST(ShuffleScheme, OnlyASchemeOfExactlyTheQuestionsDigitsFits) {
+    struct Case { const char* scheme; int count; bool fits; };
+    const Case cases[] = {
+        {"3142", 4, true}, {"231", 3, true}, {"561234", 6, true}, {"1234", 4, true},
+        {"", 4, false}, {"312", 4, false}, {"31425", 4, false}, {"3143", 4, false},
+        {"3152", 4, false}, {"3 42", 4, false}, {"0123", 4, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(schemeFits(c.scheme, c.count), c.fits) << c.scheme << " for " << c.count;
+}
+
+TEST(OptionOrder, RowsShowTheOptionsTheirShuffledLettersName) {
+    for (const char* scheme : {"231", "3142", "25314", "561234"}) {
+        const OptionOrder order(scheme);
+        for (int row = 0; row < 6; ++row) {
+            const int option = order.optionAt(row);
+            EXPECT_EQ(order.rowOf(option), row) << scheme;
+            if (row < static_cast<int>(std::string_view(scheme).size())) {
+                // Row k shows the option whose digit stands at position k.
+                EXPECT_EQ('1' + option, scheme[row]) << scheme << " row " << row;
+                EXPECT_EQ(shuffledLetter(static_cast<char>('A' + option), scheme), 'A' + row) << scheme;
+            } else {
+                EXPECT_EQ(option, row) << scheme << ": rows past the scheme show their own option";
+            }
+        }
+    }
+    const OptionOrder order("3142");
+    EXPECT_EQ(order.shownLetters("ACD"), shuffledText("ACD", "3142"));
+    EXPECT_EQ(order.shownLetters("C"), "A");
+    EXPECT_EQ(order.shownLetters(""), "");
+    EXPECT_EQ(order.shownLetters("E"), "E");  // a hidden row's key reads as that row
+    EXPECT_EQ(order.shownLetters("对"), "对");
+    EXPECT_EQ(OptionOrder().shownLetters("CA"), "CA");  // unshuffled: as stored, unsorted
+    EXPECT_FALSE(OptionOrder().shuffled());
+}
+
 TEST(OptionCount, CountsTheLastOptionWithMoreThanBlanks) {
     struct Case { const char *d, *e, *f; int expected; };
     const Case cases[] = {

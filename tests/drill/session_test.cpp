@@ -365,6 +365,158 @@ TEST(Answering, AutoFavoriteMarksAWrongAnswerInTheSamePost) {
     EXPECT_TRUE(session.view().favourite);
 }
 
+namespace {
+
+// The visible rows' captions, " " between them.
+std::string captions(const QuestionView& v) {
+    std::string out;
+    for (const auto& row : v.rows)
+        if (row.visible) out += (out.empty() ? "" : " ") + row.caption;
+    return out;
+}
+
+}  // namespace
+
+TEST(ShuffledDisplay, RowsKeysJudgementAndTextsFollowTheSchemeWhileTheStoredLettersKeepTheirMeaning) {
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<std::string> options;
+        const char* answer;
+        const char* scheme;  // stored before the drill starts
+        bool shuffle;
+        int mode;
+        std::vector<int> rows;  // clicked (single, true/false) or selected then submitted (multiple)
+        const char* shown;      // the visible rows
+        const char* input;      // 输入, 乱序输入, 答题状态 after the answer
+        const char* shuffledInput;
+        const char* status;
+        const char* paints;
+        const char* inputCaption;  // after "我的选择："; "-": not shown
+        const char* answerCaption; // after "正确答案："; "-": not shown
+    };
+    const std::vector<std::string> four = {"a", "b", "c", "d"};
+    const std::vector<std::string> five = {"a", "b", "c", "d", "e"};
+    const Case cases[] = {
+        {"single, wrong", 0, four, "B", "3142", true, 0, {1},
+         "A.c B.a C.d D.b", "C", "A", "1", "e--c--", "A", "D"},
+        {"single, right", 0, four, "B", "3142", true, 0, {4},
+         "A.c B.a C.d D.b", "B", "D", "0", "---c--", "-", "-"},
+        {"single, the key of a row past the options", 0, four, "B", "3142", true, 0, {5},
+         "A.c B.a C.d D.b", "E", "@", "1", "---ce-", "E", "D"},  // row E hidden, as unshuffled
+        {"multiple, right", 1, five, "ACD", "25314", true, 0, {5, 3, 4},
+         "A.b B.e C.c D.a E.d", "ACD", "CDE", "0", "--ccc-", "-", "-"},
+        {"multiple, wrong: chosen rows red, right rows green", 1, five, "ACD", "25314", true, 0, {1, 4},
+         "A.b B.e C.c D.a E.d", "AB", "AD", "1", "e-ccc-", "AD", "CDE"},
+        {"multiple, nothing chosen", 1, five, "ACD", "25314", true, 0, {},
+         "A.b B.e C.c D.a E.d", "", "", "1", "--ccc-", "", "CDE"},
+        {"recite: the right rows where they are shown, nothing written", 1, five, "ACD", "25314", true, 1, {2},
+         "A.b B.e C.c D.a E.d", "", "", "", "--ccc-", "-", "CDE"},
+        {"true/false is never shuffled", 2, {}, "对", "", true, 0, {2},
+         "对 错", "错", "", "1", "ce----", "错", "对"},
+        {"off: stored order, the stored scheme still maps 乱序输入", 0, four, "B", "3142", false, 0, {1},
+         "A.a B.b C.c D.d", "A", "B", "1", "ec----", "A", "B"},
+        {"off, multiple", 1, five, "ACD", "25314", false, 0, {1, 3, 4},
+         "A.a B.b C.c D.d E.e", "ACD", "CDE", "0", "c-cc--", "-", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BankFixture bank;
+        const auto id = bank.add({"", c.type, "q", c.options, c.answer, ""});
+        ASSERT_TRUE(bank.db->execute("update t set 乱序方案=? where id=?", {Value(std::string(c.scheme)), Value(id)}));
+        DisplaySettings s = drillAll();
+        s.shuffleOptions = c.shuffle;
+        s.stMode = c.mode;
+        DrillSession session(*bank.db);
+        ASSERT_TRUE(session.start(s));
+        const QuestionView& v = session.view();
+        EXPECT_EQ(captions(v), c.shown);
+
+        for (int row : c.rows) ASSERT_TRUE(session.AClick(row));
+        if (c.type == kMultipleChoice) {
+            ASSERT_TRUE(session.act_SubmitExecute());
+        }
+        EXPECT_EQ(stored(bank, id, "输入"), c.input);
+        EXPECT_EQ(stored(bank, id, "乱序输入"), c.shuffledInput);
+        EXPECT_EQ(stored(bank, id, "答题状态"), c.status);
+        EXPECT_EQ(stored(bank, id, "乱序方案"), c.scheme);
+        if (c.type == kMultipleChoice && c.mode == 0) {
+            EXPECT_EQ(stored(bank, id, "乱序答案"), shuffledText(c.answer, c.scheme));
+        }
+        EXPECT_EQ(paints(v), c.paints);
+        EXPECT_EQ(v.inputShown ? v.inputCaption : "-", c.inputCaption[0] == '-' ? "-" : "我的选择：" + std::string(c.inputCaption));
+        EXPECT_EQ(v.answerShown ? v.answerCaption : "-",
+                  c.answerCaption[0] == '-' ? "-" : "正确答案：" + std::string(c.answerCaption));
+
+        // Shown again, the same order and, once answered, the same judgement.
+        const std::string before = captions(v) + paints(v);
+        ASSERT_TRUE(session.jumpTo(1));
+        if (*c.input || c.mode == 1) {
+            EXPECT_EQ(captions(v) + paints(v), before);
+        } else {
+            EXPECT_EQ(captions(v), c.shown);
+        }
+    }
+}
+
+TEST(ShuffledDisplay, TheSchemeIsMadeWhenFirstShownAndKeptForGood) {
+    BankFixture bank;
+    const auto fresh = bank.add({"", 0, "fresh", {"a", "b", "c", "d"}, "A", ""});
+    const auto unfit = bank.add({"", 1, "unfit", {"a", "b", "c", "d", "e"}, "AB", ""});
+    const auto tf = bank.add({"", 2, "tf", {}, "对", ""});
+    ASSERT_TRUE(bank.db->execute("update t set 乱序方案='312' where id=?", {Value(unfit)}));
+    DisplaySettings s = drillAll();
+    s.shuffleOptions = true;
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    const QuestionView& v = session.view();
+    const std::string scheme = stored(bank, fresh, "乱序方案");
+    ASSERT_TRUE(schemeFits(scheme, 4)) << scheme;
+    EXPECT_EQ(stored(bank, unfit, "乱序方案"), "312");  // not shown yet
+    for (size_t row = 0; row < 4; ++row)
+        EXPECT_EQ(v.rows[row].caption, std::string(1, static_cast<char>('A' + row)) + "." +
+                                           static_cast<char>('a' + scheme[row] - '1'));
+    const std::string firstShown = captions(v);
+
+    // An old scheme of fewer digits than the options would lose one: made anew.
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_TRUE(schemeFits(stored(bank, unfit, "乱序方案"), 5)) << stored(bank, unfit, "乱序方案");
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(stored(bank, tf, "乱序方案"), "");
+    ASSERT_TRUE(session.jumpTo(1));
+    EXPECT_EQ(captions(v), firstShown);
+
+    // Recite mode shows the same order; off shows the stored order and keeps the scheme.
+    s.stMode = 1;
+    ASSERT_TRUE(session.start(s));
+    EXPECT_EQ(captions(v), firstShown);
+    ASSERT_TRUE(session.start(drillAll()));
+    EXPECT_EQ(captions(v), "A.a B.b C.c D.d");
+    EXPECT_EQ(stored(bank, fresh, "乱序方案"), scheme);
+    EXPECT_EQ(stored(bank, fresh, "输入") + stored(bank, fresh, "答题状态"), "");
+}
+
+TEST(ShuffledDisplay, AFailedSchemeWriteShowsTheStoredOrderAndBlocksNoMove) {
+    BankFixture bank;
+    bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    const auto q2 = bank.add({"", 0, "q2", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 0, "q3", {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    s.shuffleOptions = true;
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    ASSERT_TRUE(bank.db->execute("create trigger refuse before update of 乱序方案 on t when old.id=" +
+                                 std::to_string(q2) + " begin select raise(abort, 'read-only'); end"));
+
+    EXPECT_FALSE(session.Act_NextExecute());
+    EXPECT_EQ(session.view().stem, "q2");
+    EXPECT_EQ(captions(session.view()), "A.a B.b C.c");
+    EXPECT_EQ(session.drillSet()->state(), Recordset::State::Browse);
+    EXPECT_EQ(stored(bank, q2, "乱序方案"), "");
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(session.view().stem, "q3");
+}
+
 TEST(Navigation, MarkersAtBothEndsAndOnOneQuestion) {
     BankFixture bank;
     for (const char* stem : {"q1", "q2", "q3"}) bank.add({"", 1, stem, {"a", "b", "c"}, "A", ""});
