@@ -51,6 +51,7 @@ class DrillGuiTest : public QObject {
 private slots:
     void wholeDrillWithKeysAndClicks();
     void refusedStartKeepsTheHomePanel();
+    void shuffledQuestionsAnsweredByKey();
 };
 
 void DrillGuiTest::wholeDrillWithKeysAndClicks() {
@@ -188,6 +189,50 @@ void DrillGuiTest::refusedStartKeepsTheHomePanel() {
     QVERIFY(d.prompter.errors[0].contains("收藏"));
     QVERIFY(!w.drillPanel()->session().isOpen());
     QCOMPARE(w.windowTitle(), QString("Bramel"));
+}
+
+void DrillGuiTest::shuffledQuestionsAnsweredByKey() {
+    Drill d;
+    BankFixture& bank = d.bank;
+    const auto single = bank.add({"", 0, "单选题", {"a", "b", "c", "d"}, "B", ""});
+    const auto multi = bank.add({"", 1, "多选题", {"a", "b", "c", "d", "e"}, "AC", ""});
+    QVERIFY(bank.db->execute("update t set 乱序方案='3142' where id=?", {Value(single)}));
+    QVERIFY(bank.ini.writeAll({{"Tmlx", "6"}, {"RandomOptions", "1"}, {"Skip", "0"},
+                               {"CorrectColor", std::to_string(kCorrect)}, {"ErrorColor", std::to_string(kError)},
+                               {"CheckedColor", std::to_string(kChecked)}}));
+    TfrmMain w(d.context);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    DrillPanel* panel = w.drillPanel();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+
+    // Scheme 3142: row A shows option C, row D option B, the right one. The key A
+    // answers what row A shows.
+    QCOMPARE(panel->rows[0]->text(), QString("A.c"));
+    QCOMPARE(panel->rows[3]->text(), QString("D.b"));
+    letter(&w, Qt::Key_A);
+    QCOMPARE(stored(bank, single, "输入 || '/' || 乱序输入 || '/' || 答题状态"), QString("C/A/1"));
+    QCOMPARE(paints(panel), QString("e--c--"));
+    QCOMPARE(panel->input->text(), QString("我的选择：A"));
+    QCOMPARE(panel->Answer->text(), QString("正确答案：D"));
+
+    // The multiple-choice question gets its scheme when first shown; its options A and
+    // C are chosen by the letters of the rows they stand on.
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    const QString scheme = stored(bank, multi, "乱序方案");
+    QCOMPARE(scheme.size(), 5);
+    const int rowOfA = scheme.indexOf('1');
+    const int rowOfC = scheme.indexOf('3');
+    QCOMPARE(panel->rows[rowOfA]->text(), QString("%1.a").arg(QChar('A' + rowOfA)));
+    letter(&w, Qt::Key(Qt::Key_A + rowOfA));
+    QTest::mouseClick(panel->rows[rowOfC], Qt::LeftButton);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    const QString shownLetters = QString(QChar('A' + qMin(rowOfA, rowOfC))) + QChar('A' + qMax(rowOfA, rowOfC));
+    QCOMPARE(stored(bank, multi, "输入 || '/' || 乱序输入 || '/' || 答题状态"), "AC/" + shownLetters + "/0");
+    QCOMPARE(paints(panel)[rowOfA], QChar('c'));
+    QCOMPARE(paints(panel)[rowOfC], QChar('c'));
+    QCOMPARE(d.prompter.errors, QStringList());
 }
 
 QTEST_MAIN(DrillGuiTest)
