@@ -58,13 +58,27 @@ std::string ImportRules::halfWidth(std::string_view text) {
     return out;
 }
 
+bool ImportRules::isJudgementAnswer(std::string_view answer) {
+    static const std::string judgements = std::string(kTruePattern) + kFalsePattern;
+    return judgements.find(bracketed(answer)) != std::string::npos;
+}
+
+bool ImportRules::looksLikeJudgement(std::string_view answer) {
+    if (answer.empty() || isJudgementAnswer(answer)) return false;
+    std::string folded = halfWidth(answer);
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    static constexpr std::string_view kOtherPairs[] = {
+        "是", "否", "T", "F", "TRUE", "FALSE", "YES", "NO", "X", "✓", "✔", "✗", "✘", "✕", "╳",
+        "對", "錯", "正確", "錯誤", "对的", "错的", "正确的", "错误的"};
+    return isJudgementAnswer(folded) ||
+           std::find(std::begin(kOtherPairs), std::end(kOtherPairs), folded) != std::end(kOtherPairs);
+}
+
 int ImportRules::questionType(std::string_view answer, std::string_view column5) {
     // An empty column 5 decides alone: true/false when the answer is a judgement word,
     // question-and-answer otherwise, whatever column 7 holds.
-    if (column5.empty()) {
-        static const std::string judgements = std::string(kTruePattern) + kFalsePattern;
-        return judgements.find(bracketed(answer)) != std::string::npos ? 2 : 3;
-    }
+    if (column5.empty()) return isJudgementAnswer(answer) ? 2 : 3;
     // Any option text makes a choice question: column 5 holding the separator, column 7
     // filled, or neither (a question with only one or two options). A one-byte answer
     // is a single choice; a full-width letter is two bytes.
@@ -119,6 +133,21 @@ Result<ImportedQuestion> ImportRules::question(const std::array<std::string_view
         break;
     }
     return q;
+}
+
+ImportSheet::ImportSheet(const WorkbookReader& sheet, std::string rightWord, std::string wrongWord)
+    : sheet_(sheet), rules_(std::string(sheet.cell(1, 12)), std::move(rightWord), std::move(wrongWord)) {}
+
+bool ImportSheet::next() {
+    if (ended_) return false;
+    ++row_;
+    cells_[0] = sheet_.cell(row_, 1);
+    if (ImportRules::trimmed(cells_[0]).empty()) {
+        ended_ = true;
+        return false;
+    }
+    for (int column = 2; column <= 10; ++column) cells_[static_cast<size_t>(column - 1)] = sheet_.cell(row_, column);
+    return true;
 }
 
 }  // namespace bramel

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/Status.h"
+#include "formats/WorkbookReader.h"
 
 namespace bramel {
 
@@ -47,6 +48,13 @@ public:
     static std::string halfWidth(std::string_view text);
     // 0..3 from the trimmed answer (column 3) and the trimmed column 5.
     static int questionType(std::string_view answer, std::string_view column5);
+    // Whether the trimmed answer of a row without options makes a true/false question.
+    static bool isJudgementAnswer(std::string_view answer);
+    // Whether a trimmed answer that is no judgement word would be one to a reader: a
+    // judgement word in other letter case or full width (y, Ｎ), or another common
+    // pair (是/否, T/F, true/false, ✓/✗ …). Such a row becomes a question-and-answer
+    // question, which is rarely what the sheet meant.
+    static bool looksLikeJudgement(std::string_view answer);
 
 private:
     Result<std::array<std::optional<std::string_view>, 6>> separatedOptions(std::string_view column5) const;
@@ -54,6 +62,36 @@ private:
     std::string separator_;
     std::string rightWord_;
     std::string wrongWord_;
+};
+
+// The question rows of a sheet as the import reads them: from sheet row 2 up to the
+// first row whose column 1 is blank, each made a question by the rules with the
+// separator of cell L1. The import and its check walk the sheet through this one class.
+class ImportSheet {
+public:
+    static constexpr int kFirstQuestionRow = 2;
+
+    // `sheet` must outlive this object and the questions it makes.
+    ImportSheet(const WorkbookReader& sheet, std::string rightWord, std::string wrongWord);
+
+    // Moves to the next sheet row; false when its column 1 is blank, which ends the
+    // questions.
+    bool next();
+    // The sheet row reached: the current question's, or the blank row that ended them.
+    int row() const { return row_; }
+    // Questions passed so far, the current one included.
+    int rowsRead() const { return row_ - kFirstQuestionRow + (ended_ ? 0 : 1); }
+    // Columns 1..10 of the current row.
+    const std::array<std::string_view, 10>& cells() const { return cells_; }
+    // The current row's question; fails as ImportRules::question does.
+    Result<ImportedQuestion> question() const { return rules_.question(cells_); }
+
+private:
+    const WorkbookReader& sheet_;
+    ImportRules rules_;
+    std::array<std::string_view, 10> cells_{};
+    int row_ = kFirstQuestionRow - 1;
+    bool ended_ = false;
 };
 
 }  // namespace bramel

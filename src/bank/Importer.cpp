@@ -1,22 +1,14 @@
 #include "bank/Importer.h"
 
-#include <array>
-
 #include "bank/ImportRules.h"
 #include "formats/WorkbookReader.h"
 
 namespace bramel {
 namespace {
 
-constexpr int kFirstQuestionRow = 2;
 constexpr int kProgressEvery = 100;
 
-ImportReport failure(int row, std::string reason) {
-    ImportReport report;
-    report.failedRow = row;
-    report.reason = std::move(reason);
-    return report;
-}
+ImportReport failure(int row, std::string reason) { return ImportReport::failed(row, std::move(reason)); }
 
 // The texts are bound without copies: they are the reader's cells and `q`'s answer,
 // both alive until the step.
@@ -38,6 +30,15 @@ Status insert(Statement& statement, const ImportedQuestion& q) {
 
 }  // namespace
 
+ImportReport ImportReport::failed(int row, std::string reason) {
+    ImportReport report;
+    report.failedRow = row;
+    report.reason = std::move(reason);
+    return report;
+}
+
+ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取工作簿：" + why); }
+
 std::string ImportReport::message() const {
     if (ok) return "已成功导入 " + std::to_string(imported) + " 条记录！";
     if (failedRow < 0) return "导入失败：" + reason;
@@ -47,7 +48,7 @@ std::string ImportReport::message() const {
 ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
     // Read the file before anything is written: a file that is no workbook empties nothing.
     auto reader = openWorkbook(workbookPath);
-    if (!reader) return failure(0, "无法读取工作簿：" + reader.message());
+    if (!reader) return ImportReport::unreadable(reader.message());
 
     // The emptying, every row and the option counts stand or fall together.
     auto transaction = Transaction::begin(db);
@@ -64,22 +65,17 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     auto statement = Statement::prepare(db, statements::importRow());
     if (!statement) return failure(-1, "题库无法写入：" + statement.message());
 
-    const ImportRules rules(std::string((*reader)->cell(1, 12)), options.rightWord, options.wrongWord);
-    int row = kFirstQuestionRow;
-    for (;; ++row) {
-        std::array<std::string_view, 10> cells;
-        cells[0] = (*reader)->cell(row, 1);
-        if (ImportRules::trimmed(cells[0]).empty()) break;
-        for (int column = 2; column <= 10; ++column) cells[static_cast<size_t>(column - 1)] = (*reader)->cell(row, column);
-        auto question = rules.question(cells);
-        if (!question) return failure(row, question.message());
-        if (Status s = insert(*statement, *question); !s) return failure(row, "题库拒绝写入这一行：" + s.message());
-        if (options.progress && (row - 1) % kProgressEvery == 0) options.progress(row - 1);
+    ImportSheet sheet(**reader, options.rightWord, options.wrongWord);
+    while (sheet.next()) {
+        auto question = sheet.question();
+        if (!question) return failure(sheet.row(), question.message());
+        if (Status s = insert(*statement, *question); !s) return failure(sheet.row(), "题库拒绝写入这一行：" + s.message());
+        if (options.progress && sheet.rowsRead() % kProgressEvery == 0) options.progress(sheet.rowsRead());
     }
-    const int imported = row - kFirstQuestionRow;
+    const int imported = sheet.rowsRead();
     if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
 
-    if (Status s = (*transaction)->commit(); !s) return failure(row, "题库无法保存导入的记录：" + s.message());
+    if (Status s = (*transaction)->commit(); !s) return failure(sheet.row(), "题库无法保存导入的记录：" + s.message());
 
     ImportReport report;
     report.ok = true;

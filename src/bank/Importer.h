@@ -29,6 +29,10 @@ struct ImportReport {
     // "已成功导入 N 条记录！", "在导入到第R行时发生错误，请检查!！" + "\n" + reason, or for
     // failedRow -1 "导入失败：" + reason.
     std::string message() const;
+
+    static ImportReport failed(int row, std::string reason);
+    // The file at the path is no workbook we can read (`why`, from the reader): row 0.
+    static ImportReport unreadable(const std::string& why);
 };
 
 ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options);

@@ -1,5 +1,6 @@
-// bramel-cli import in a working folder: the message and exit code of each outcome,
-// the judgement words of the folder's settings, and a bank left alone on failure.
+// bramel-cli import and import --check in a working folder: the message and exit code
+// of each outcome, the judgement words of the folder's settings, and a bank left alone
+// on failure.
 #include <gtest/gtest.h>
 
 #include "base/AtomicFile.h"
@@ -130,4 +131,39 @@ TEST(CliStats, BadModeIsAUsageErrorAndAFolderWithoutABankGetsNone) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(readWholeFile(empty.file(kBankFileName)));
+}
+
+TEST(CliImportCheck, PrintsEachRowAndTheTotalsAndWritesNothing) {
+    TempDir dir;
+    writeFile(dir.file(kSettingsFileName), "[Option]\nRightError=1\n");  // 正确 / 错误
+    writeXlsx(dir.file("q.xlsx"), {{"h"},
+                                   {"一", "首都？", "B", "", "北京", "上海", "广州", "深圳"},
+                                   {"一", "地球是圆的", "对"},
+                                   {"一", "简述。", "要点\n第二点"},
+                                   {"一", "首都？", "E", "", "北京", "上海", "广州"}});
+    CliRun run = cli(dir, "import --check q.xlsx");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "第2行\t单选\t答案：B\t4 个选项\n"
+              "第3行\t判断\t答案：正确\t0 个选项\n"
+              "第4行\t问答\t答案：要点↵第二点\t0 个选项\n"
+              "第5行\t单选\t答案：E\t3 个选项\n"
+              "\t警告：答案中的 E 指向空选项\n"
+              "\t警告：题干与第2行相同\n"
+              "4 条可导入，2 条警告\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));  // no bank made, none needed
+
+    SheetRows rows = {{"h", "", "", "", "", "", "", "", "", "", "", "|"}, {"一", "q", "A", "", "a|b|c"},
+                      {"一", "q7", "A", "", "1|2|3|4|5|6|7"}};
+    writeXlsx(dir.file("bad.xlsx"), rows);
+    run = cli(dir, "import --check bad.xlsx");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "第2行\t单选\t答案：A\t3 个选项\n");
+    EXPECT_EQ(run.err.rfind("在导入到第3行时发生错误，请检查!！\n", 0), 0u) << run.err;
+
+    run = cli(dir, "import --check --replace q.xlsx");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("不能与 --replace 同用"), std::string::npos) << run.err;
+    EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));
 }
