@@ -68,6 +68,7 @@ public:
     Recordset* drillSet() const { return set_.get(); }
     const QuestionView& view() const { return view_; }
     bool locked() const { return locked_; }
+    // The selection flags, by option row as shown.
     const std::array<bool, 6>& selected() const { return selected_; }
     int optionCount() const { return optionCount_; }
 

@@ -27,7 +27,7 @@ struct DisplaySettings {
     bool randomTm = false;
     int stMode = 0;
     bool showGyOnTitle = true;
-    bool shuffleOptions = false;
+    bool shuffleOptions = false;  // RandomOptions, "选项乱序"
     bool autoFavorite = false;
     std::string rightWord = kRightWords[0];
     std::string wrongWord = kWrongWords[0];
