@@ -29,8 +29,16 @@ void OptionRowLabel::fitHeight() {
 }
 
 void OptionRowLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(tag_);
+    const bool endsDoubleClick = doubleClickPress_;
+    if (event->button() == Qt::LeftButton) doubleClickPress_ = false;
+    if (event->button() == Qt::LeftButton && !endsDoubleClick && rect().contains(event->position().toPoint()))
+        emit clicked(tag_);
     QLabel::mouseReleaseEvent(event);
+}
+
+void OptionRowLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) doubleClickPress_ = true;
+    QLabel::mouseDoubleClickEvent(event);
 }
 
 }  // namespace bramel

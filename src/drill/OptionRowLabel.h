@@ -1,6 +1,7 @@
 #pragma once
 // One option row of the drill panel (`A` to `F`): a word-wrapping label that paints
-// its own background and reports clicks.
+// its own background and reports clicks. A double-click is one click: its second
+// release must not answer the question that the first one moved on to.
 #include <QLabel>
 
 namespace bramel {
@@ -20,9 +21,12 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     int tag_;
+    // The left button went down as the second press of a double-click.
+    bool doubleClickPress_ = false;
 };
 
 }  // namespace bramel

@@ -52,6 +52,7 @@ private slots:
     void wholeDrillWithKeysAndClicks();
     void refusedStartKeepsTheHomePanel();
     void shuffledQuestionsAnsweredByKey();
+    void doubleClickIsOneClick();
 };
 
 void DrillGuiTest::wholeDrillWithKeysAndClicks() {
@@ -232,6 +233,40 @@ void DrillGuiTest::shuffledQuestionsAnsweredByKey() {
     QCOMPARE(stored(bank, multi, "输入 || '/' || 乱序输入 || '/' || 答题状态"), "AC/" + shownLetters + "/0");
     QCOMPARE(paints(panel)[rowOfA], QChar('c'));
     QCOMPARE(paints(panel)[rowOfC], QChar('c'));
+    QCOMPARE(d.prompter.errors, QStringList());
+}
+
+// The second release of a double-click would answer the question the first click moved
+// on to, unseen, or clear the row it had just selected.
+void DrillGuiTest::doubleClickIsOneClick() {
+    Drill d;
+    BankFixture& bank = d.bank;
+    const auto q1 = bank.add({"", 0, "第一题", {"a", "b", "c"}, "A", ""});
+    const auto q2 = bank.add({"", 0, "第二题", {"a", "b", "c"}, "B", ""});
+    bank.add({"", 1, "第三题", {"a", "b", "c", "d"}, "CD", ""});
+    QVERIFY(bank.ini.writeAll({{"Tmlx", "6"}, {"AutoFavorite", "1"}, {"CheckedColor", std::to_string(kChecked)},
+                               {"CorrectColor", std::to_string(kCorrect)}, {"ErrorColor", std::to_string(kError)}}));
+    TfrmMain w(d.context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    DrillPanel* panel = w.drillPanel();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    // Through the window, as the platform delivers it: press, release, press, double-click, release.
+    const auto doubleClick = [&](int row) {
+        OptionRowLabel* label = panel->rows[static_cast<size_t>(row)];
+        QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, label->mapTo(&w, label->rect().center()));
+    };
+
+    doubleClick(0);  // right: on to the next question by itself
+    QCOMPARE(w.windowTitle(), QString("2 / 3   单选  "));
+    QCOMPARE(stored(bank, q1, "输入 || '/' || 答题状态"), QString("A/0"));
+    QCOMPARE(stored(bank, q2, "coalesce(输入, '-') || '/' || coalesce(答题状态, '-') || '/' || 收藏"), QString("-/-/0"));
+    QCOMPARE(paints(panel), QString("------"));
+
+    letter(&w, Qt::Key_B);
+    QCOMPARE(w.windowTitle(), QString("3 / 3   多选  "));
+    doubleClick(2);
+    QCOMPARE(paints(panel), QString("--k---"));
     QCOMPARE(d.prompter.errors, QStringList());
 }
 
