@@ -7,10 +7,9 @@
 
 #include "formats/FontStyle.h"
 #include "formats/IniFile.h"
+#include "settings/KeyDefaults.h"
 
 namespace bramel {
-
-inline constexpr int kOlive = 32896;
 
 // Indexed by the settings key RightError.
 inline constexpr std::array<const char*, 4> kRightWords = {"对", "正确", "Y", "√"};
@@ -32,15 +31,16 @@ struct DisplaySettings {
     std::string rightWord = kRightWords[0];
     std::string wrongWord = kWrongWords[0];
     int backColor = kOlive;
-    int correctColor = kOlive;
-    int errorColor = kOlive;
-    int checkedColor = kOlive;
+    int correctColor = kDefaultCorrectColor;
+    int errorColor = kDefaultErrorColor;
+    int checkedColor = kDefaultCheckedColor;
     std::array<FontSpec, 4> carrierFonts;  // TG, AA, DA, SR
     FontSpec explanationFont;               // JX
 };
 
 // The judgement-word pair index from a stored RightError; outside 0..3 gives 0.
 int judgementPairIndex(int rightError);
+// prefix + "_Fontname", "_FontSize", "_FontColor", "_FontStyle", each with the default in force.
 FontSpec readFont(const IniFile& ini, const std::string& prefix);
 DisplaySettings readDisplaySettings(const IniFile& ini);
 

@@ -13,6 +13,7 @@
 #include "settings/DisplaySettings.h"
 #include "settings/FontLabel.h"
 #include "settings/IntegerBox.h"
+#include "settings/KeyDefaults.h"
 #include "settings/RadioGroupBox.h"
 #include "settings/SettingsDialogRules.h"
 #include "ui/QtConvert.h"
@@ -60,10 +61,16 @@ int selectedItem(const QComboBox* box) {
     return box->isEditable() ? box->findText(box->currentText()) : box->currentIndex();
 }
 
-// Radio buttons of one group exclude each other, yet the file may hold both clear.
+// Radio buttons of one group exclude each other, yet the file may hold both clear, or
+// both set: checking one clears the other, so the one loaded last, the first in the
+// form, stays checked.
 void setRadioChecked(QRadioButton* button, bool checked) {
+    if (checked) {
+        button->setChecked(true);
+        return;
+    }
     button->setAutoExclusive(false);
-    button->setChecked(checked);
+    button->setChecked(false);
     button->setAutoExclusive(true);
 }
 
@@ -247,20 +254,22 @@ void Tfrm_set::FormCreate() {
     for (auto it = controls.crbegin(); it != controls.crend(); ++it) {
         QWidget* w = *it;
         const std::string key = us(w->objectName());
+        // A key the file does not hold shows the value in force, not its kind's zero.
+        const int missing = defaultInForce(key, 0);
         if (auto* c = qobject_cast<QCheckBox*>(w))
-            c->setChecked(ini.readBool(key, false));
+            c->setChecked(ini.readBool(key, missing != 0));
         else if (auto* g = qobject_cast<RadioGroupBox*>(w))
-            g->setItemIndex(ini.readInteger(key, 0));
+            g->setItemIndex(ini.readInteger(key, missing));
         else if (auto* n = qobject_cast<IntegerBox*>(w))
-            n->setValue(ini.readInteger(key, 0));
+            n->setValue(ini.readInteger(key, missing));
         else if (auto* t = qobject_cast<QLineEdit*>(w))
             t->setText(qs(ini.readString(key, "")));
         else if (auto* d = qobject_cast<QComboBox*>(w))
-            d->setCurrentIndex(dropDownIndexShown(ini.readInteger(key, 0), d->count()));
+            d->setCurrentIndex(dropDownIndexShown(ini.readInteger(key, missing), d->count()));
         else if (auto* r = qobject_cast<QRadioButton*>(w))
-            setRadioChecked(r, ini.readBool(key, false));
+            setRadioChecked(r, ini.readBool(key, missing != 0));
         else if (auto* b = qobject_cast<ColorBox*>(w))
-            b->setColor(ini.readInteger(key, 0));
+            b->setColor(ini.readInteger(key, missing));
         else if (auto* l = qobject_cast<FontLabel*>(w))
             l->setFontSpec(readFont(ini, key));
     }

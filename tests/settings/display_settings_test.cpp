@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "formats/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "support/TempDir.h"
@@ -10,10 +12,10 @@ using namespace bramel::test;
 TEST(DisplaySettings, LoaderDefaultsWithNoFile) {
     TempDir dir;
     const DisplaySettings s = readDisplaySettings(IniFile(dir.file("none.ini")));
+    // Judgement colours that show on the olive background, and differ from each other.
     EXPECT_EQ(s.backColor, kOlive);
-    EXPECT_EQ(s.correctColor, kOlive);
-    EXPECT_EQ(s.errorColor, kOlive);
-    EXPECT_EQ(s.checkedColor, kOlive);
+    const std::set<int> colours = {s.backColor, s.correctColor, s.errorColor, s.checkedColor};
+    EXPECT_EQ(colours.size(), 4u);
     EXPECT_TRUE(s.skip);
     EXPECT_TRUE(s.showGyOnTitle);
     EXPECT_FALSE(s.randomTm);
@@ -21,6 +23,17 @@ TEST(DisplaySettings, LoaderDefaultsWithNoFile) {
     EXPECT_EQ(s.rightWord, "对");
     EXPECT_EQ(s.wrongWord, "错");
     for (const auto& f : s.carrierFonts) EXPECT_EQ(f, (FontSpec{"", 12, 0, {}}));
+}
+
+TEST(DisplaySettings, StoredColoursAreHonouredAsTheyAre) {
+    TempDir dir;
+    const std::string path = dir.file("bramel.ini");
+    writeFile(path, "[Option]\nBackColor=0\nCorrectColor=32896\nErrorColor=32896\nCheckedColor=255\n");
+    const DisplaySettings s = readDisplaySettings(IniFile(path));
+    EXPECT_EQ(s.backColor, 0);
+    EXPECT_EQ(s.correctColor, kOlive);
+    EXPECT_EQ(s.errorColor, kOlive);
+    EXPECT_EQ(s.checkedColor, 255);
 }
 
 TEST(DisplaySettings, JudgementWordsFollowRightErrorAndFallBackToTheFirstPair) {

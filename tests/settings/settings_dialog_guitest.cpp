@@ -18,6 +18,7 @@
 #include "settings/DisplaySettings.h"
 #include "settings/FontLabel.h"
 #include "settings/IntegerBox.h"
+#include "settings/KeyDefaults.h"
 #include "settings/RadioGroupBox.h"
 #include "settings/SettingsDialog.h"
 #include "support/BankFixture.h"
@@ -95,7 +96,8 @@ class SettingsDialogTest : public QObject {
 private slots:
     void showsEveryControlWithItsCaption();
     void integerBoxShowsSeparatorsAndBrackets();
-    void defaultsWithoutFileAndOkWritesThem();
+    void emptyFolderShowsTheValuesInForceAndOkChangesNothing();
+    void everyLineAndSmartNeverBothChecked();
     void roundTripOfEveryKind();
     void outOfRangeStoredValues();
     void cancelOrCloseLeavesFileAndReloads();
@@ -187,27 +189,50 @@ void SettingsDialogTest::integerBoxShowsSeparatorsAndBrackets() {
     }
 }
 
-void SettingsDialogTest::defaultsWithoutFileAndOkWritesThem() {
+// A fresh folder: the dialog shows what the program uses for every missing key, so
+// OK at once changes nothing the user can see, and the drill still colours its rows.
+void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
     Env env;
-    Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
-    dialog.show();
-    for (const char* name : kCheckBoxes) QVERIFY2(!get<QCheckBox>(&dialog, name)->isChecked(), name);
-    for (const char* name : {"Stfw", "tmlx", "STmode", "dtfw"})
-        QCOMPARE(get<RadioGroupBox>(&dialog, name)->itemIndex(), 0);
-    QVERIFY(!get<QRadioButton>(&dialog, "EveryLine")->isChecked());
-    QVERIFY(!get<QRadioButton>(&dialog, "Smart")->isChecked());
-    for (const char* name : kIntegerBoxes) QCOMPARE(get<IntegerBox>(&dialog, name)->text(), QString("0"));
-    for (const char* name : kColorBoxes) QCOMPARE(get<ColorBox>(&dialog, name)->color(), 0);
-    QCOMPARE(get<QComboBox>(&dialog, "RightError")->currentIndex(), 0);
-    for (const char* name : kFontLabels) {
-        const FontSpec font = get<FontLabel>(&dialog, name)->fontSpec();
-        QCOMPARE(font.size, 12);
-        QCOMPARE(font.color, 0);
-        QVERIFY(font.style == FontStyle{});
-    }
+    env.main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&env.main));
+    DrillPanel* drill = env.main.drillPanel();
+    const auto fonts = [&] {
+        QList<QFont> out;
+        for (QWidget* w : {static_cast<QWidget*>(drill->TG), static_cast<QWidget*>(drill->rows[0]),
+                           static_cast<QWidget*>(drill->Answer), static_cast<QWidget*>(drill->input),
+                           static_cast<QWidget*>(drill->jx)})
+            out << w->font();
+        return out;
+    };
+    const DisplaySettings before = env.main.settings();
+    const QList<QFont> fontsBefore = fonts();
 
-    QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    runSettingsDialog(env.main, [&](Tfrm_set& dialog) {
+        const std::set<std::string> checked = {"ShowGyOnTitle", "Skip", "TG_id_bold"};
+        for (const char* name : kCheckBoxes)
+            QVERIFY2(get<QCheckBox>(&dialog, name)->isChecked() == (checked.count(name) > 0), name);
+        for (const char* name : {"Stfw", "tmlx", "STmode", "dtfw"})
+            QCOMPARE(get<RadioGroupBox>(&dialog, name)->itemIndex(), 0);
+        QVERIFY(get<QRadioButton>(&dialog, "EveryLine")->isChecked());
+        QVERIFY(!get<QRadioButton>(&dialog, "Smart")->isChecked());
+        const int integers[] = {0, 0, 2, 10, 0, 2, 10};  // the Word export's own defaults
+        for (size_t i = 0; i < std::size(kIntegerBoxes); ++i)
+            QCOMPARE(get<IntegerBox>(&dialog, kIntegerBoxes[i])->value(), integers[i]);
+        QCOMPARE(get<ColorBox>(&dialog, "BackColor")->color(), kOlive);
+        QCOMPARE(get<ColorBox>(&dialog, "CorrectColor")->color(), before.correctColor);
+        QCOMPARE(get<ColorBox>(&dialog, "ErrorColor")->color(), before.errorColor);
+        QCOMPARE(get<ColorBox>(&dialog, "CheckedColor")->color(), before.checkedColor);
+        QCOMPARE(get<QComboBox>(&dialog, "RightError")->currentIndex(), 0);
+        for (const char* name : kFontLabels) {
+            const FontSpec font = get<FontLabel>(&dialog, name)->fontSpec();
+            QCOMPARE(font.size, QString(name) == "fTmnr" ? 9 : 12);
+            QCOMPARE(font.color, 0);
+            QVERIFY(font.style == FontStyle{});
+        }
+        QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    });
+
     // Every control's key, and nothing of the controls' inner parts.
     std::set<std::string> expected = {"Stfw", "tmlx", "STmode", "ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip",
                                       "AutoFavorite", "BackColor", "CheckedColor", "CorrectColor", "ErrorColor",
@@ -218,13 +243,66 @@ void SettingsDialogTest::defaultsWithoutFileAndOkWritesThem() {
             expected.insert(std::string(prefix) + suffix);
     QCOMPARE(keysIn(env.fileBytes()), expected);
 
-    const DisplaySettings loaded = readDisplaySettings(env.ini);
-    QCOMPARE(loaded.skip, false);
-    QCOMPARE(loaded.showGyOnTitle, false);
-    QCOMPARE(loaded.backColor, 0);
-    QCOMPARE(env.ini.readBool("EveryLine", true), false);
-    QCOMPARE(env.ini.readInteger("tab1", 2), 0);
-    QCOMPARE(env.ini.readInteger("tab2", 10), 0);
+    const DisplaySettings& after = env.main.settings();
+    QCOMPARE(after.skip, true);
+    QCOMPARE(after.showGyOnTitle, true);
+    QCOMPARE(after.backColor, kOlive);
+    QCOMPARE(after.correctColor, before.correctColor);
+    QCOMPARE(after.errorColor, before.errorColor);
+    QCOMPARE(after.checkedColor, before.checkedColor);
+    QCOMPARE(fonts(), fontsBefore);
+    // What the Word export reads, with its own defaults.
+    QCOMPARE(env.ini.readBool("EveryLine", true), true);
+    QCOMPARE(env.ini.readBool("TG_id_bold", true), true);
+    QCOMPARE(env.ini.readInteger("tab1", 2), 2);
+    QCOMPARE(env.ini.readInteger("tab2", 10), 10);
+    QCOMPARE(env.ini.readInteger("tab3", 2), 2);
+    QCOMPARE(env.ini.readInteger("tab4", 10), 10);
+    QCOMPARE(env.ini.readInteger("ftmnr_fontSize", 9), 9);
+    QCOMPARE(env.ini.readString("fGYMC_fontname", "黑体"), std::string("黑体"));
+    QCOMPARE(env.ini.readString("ftmnr_fontname", "宋体"), std::string("宋体"));
+
+    // A right answer still moves on by itself; a wrong one shows red and green on the
+    // olive window, in black letters.
+    env.bank.add({"", 0, "题", {"a", "b", "c"}, "B", ""});
+    env.bank.add({"", 0, "下一题", {"a", "b", "c"}, "A", ""});
+    QTest::mouseClick(env.main.btn_st, Qt::LeftButton);
+    QTest::keyClick(&env.main, Qt::Key_B);
+    QCOMPARE(env.main.windowTitle(), QString("2 / 2   单选  "));
+    QTest::keyClick(&env.main, Qt::Key_C);
+    const QColor back = env.main.palette().color(QPalette::Window);
+    const QColor right = drill->rows[0]->background();
+    const QColor wrong = drill->rows[2]->background();
+    QCOMPARE(back, toQColor(kOlive));
+    QCOMPARE(drill->rows[1]->background(), back);
+    QVERIFY(right.green() > right.red() + 80 && right.green() > right.blue() + 80);
+    QVERIFY(wrong.red() > wrong.green() + 80 && wrong.red() > wrong.blue() + 80);
+    for (const QColor& c : {right, wrong}) QVERIFY(c.lightness() > 120);
+    QCOMPARE(drill->rows[0]->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    QCOMPARE(env.prompter.errors, QStringList());
+}
+
+// The two layout choices exclude each other; loading keeps the one the Word export
+// goes by, EveryLine, when the file holds both.
+void SettingsDialogTest::everyLineAndSmartNeverBothChecked() {
+    const struct { const char* stored; bool everyLine; bool smart; } cases[] = {
+        {"EveryLine=1\nSmart=1\n", true, false},
+        {"Smart=1\n", true, false},  // EveryLine is in force while the file does not hold it
+        {"EveryLine=0\nSmart=1\n", false, true},
+        {"EveryLine=1\nSmart=0\n", true, false},
+        {"EveryLine=0\nSmart=0\n", false, false},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        test::writeFile(env.ini.path(), std::string("[Option]\n") + c.stored);
+        Tfrm_set dialog(env.context, env.main.drillPanel()->fontPreview(), &env.main);
+        dialog.show();
+        QVERIFY2(get<QRadioButton>(&dialog, "EveryLine")->isChecked() == c.everyLine, c.stored);
+        QVERIFY2(get<QRadioButton>(&dialog, "Smart")->isChecked() == c.smart, c.stored);
+        QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+        QCOMPARE(env.ini.readBool("EveryLine", true), c.everyLine);
+        QCOMPARE(env.ini.readBool("Smart", false), c.smart);
+    }
 }
 
 void SettingsDialogTest::roundTripOfEveryKind() {
