@@ -12,6 +12,7 @@
 #include "store/Database.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Prompter.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     BramelApplication app(argc, argv);
     QApplication::setApplicationName("Bramel");
     bramel::substituteDesignFonts();
+    if (!bramel::installQtTranslations(app))
+        std::fprintf(stderr, "Qt 的中文翻译未安装（qt6-translations-l10n），标准按钮将显示英文\n");
     bramel::QtPrompter prompter;
     bramel::ErrorDisplay errors(prompter);
     app.errors = &errors;

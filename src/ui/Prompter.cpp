@@ -14,7 +14,9 @@
 namespace bramel {
 
 void QtPrompter::inform(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox::information(parent, title.isEmpty() ? QApplication::applicationName() : title, text);
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationName() : title, text,
+                    QMessageBox::Ok, parent);
+    box.exec();
 }
 
 void QtPrompter::showError(QWidget* parent, const QString& text) {

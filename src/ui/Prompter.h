@@ -18,7 +18,7 @@ public:
     enum class Look { Warning, Information };
     virtual ~Prompter() = default;
 
-    // A plain message box with one OK button.
+    // A plain message box: no icon, one OK button, titled `title` or the application's name.
     virtual void inform(QWidget* parent, const QString& text, const QString& title = QString()) = 0;
     // The error display's box: the error's text, warning look.
     virtual void showError(QWidget* parent, const QString& text) = 0;
