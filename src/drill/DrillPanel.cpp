@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -19,6 +20,10 @@ constexpr int kStemLowest = 100;
 constexpr int kRowGap = 5;
 constexpr int kRowMargin = 10;
 constexpr int kAnswerAreaHeight = 198;
+constexpr int kAnswerLeft = 10;
+constexpr int kAnswerTop = 5;
+constexpr int kAnswerWidth = 400;
+constexpr int kAnswerLineHeight = 24;
 constexpr int kButtonBarHeight = 70;
 constexpr int kBarButtonWidth = 90;
 constexpr int kBarButtonHeight = 40;
@@ -113,19 +118,36 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     pnl_DA = new QWidget(this);
     pnl_DA->setObjectName("pnl_DA");
     pnl_DA->setFixedHeight(kAnswerAreaHeight);
-    input = makeLabel("input", "我的选择：", pnl_DA);
-    Answer = makeLabel("Answer", "正确答案：", pnl_DA);
-    lbl_jx = makeLabel("lbl_jx", "解析：", pnl_DA);
-    jx = new QTextEdit(pnl_DA);
+    // The answer texts wrap and the explanation follows below the longer one, so a long
+    // answer (a question-and-answer question's, in recite mode) reads whole; the area
+    // scrolls when they are more than it holds.
+    scb_DA = new QScrollArea(pnl_DA);
+    scb_DA->setObjectName("scb_DA");
+    scb_DA->setFrameShape(QFrame::NoFrame);
+    scb_DA->setFocusPolicy(Qt::NoFocus);
+    scb_DA->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scb_DA->viewport()->setAutoFillBackground(false);
+    auto* answerTexts = new QWidget;
+    answerTexts->setAutoFillBackground(false);
+    input = makeLabel("input", "我的选择：", answerTexts);
+    Answer = makeLabel("Answer", "正确答案：", answerTexts);
+    for (QLabel* label : {input, Answer}) {
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    lbl_jx = makeLabel("lbl_jx", "解析：", answerTexts);
+    jx = new QTextEdit(answerTexts);
     jx->setObjectName("jx");
     jx->setReadOnly(true);
     jx->setFocusPolicy(Qt::NoFocus);
+    scb_DA->setWidget(answerTexts);
     AA = makeLabel("AA", QString(), pnl_DA);
     DA = makeLabel("DA", QString(), pnl_DA);
     SR = makeLabel("SR", QString(), pnl_DA);
-    input->setGeometry(10, 5, 400, 24);
-    Answer->setGeometry(420, 5, 400, 24);
-    lbl_jx->setGeometry(10, 34, 60, 24);
+    input->setGeometry(kAnswerLeft, kAnswerTop, kAnswerWidth, kAnswerLineHeight);
+    Answer->setGeometry(kAnswerLeft + kAnswerWidth + 10, kAnswerTop, kAnswerWidth, kAnswerLineHeight);
+    lbl_jx->setGeometry(kAnswerLeft, 34, 60, kAnswerLineHeight);
     jx->setGeometry(70, 34, 600, 110);
     for (QWidget* w : {static_cast<QWidget*>(input), static_cast<QWidget*>(Answer), static_cast<QWidget*>(lbl_jx),
                        static_cast<QWidget*>(jx), static_cast<QWidget*>(AA), static_cast<QWidget*>(DA),
@@ -293,6 +315,7 @@ void DrillPanel::render() {
     if (v.explanationShown && jx->toPlainText() != qs(v.explanation)) jx->setPlainText(qs(v.explanation));
     lbl_jx->setVisible(v.explanationShown);
     jx->setVisible(v.explanationShown);
+    fitAnswerTexts();
     UpdateFlagButtons(v.favourite, v.marked);
     btn_jx->setText(qs(v.jxCaption));
 }
@@ -315,6 +338,22 @@ void DrillPanel::fitStem() {
         }
     }
     TG->setFixedHeight(height);
+}
+
+void DrillPanel::fitAnswerTexts() {
+    scb_DA->setGeometry(0, 0, pnl_DA->width(), pnl_DA->height());
+    // "正确答案：" reaches as far right as the explanation.
+    Answer->setFixedWidth(qMax(kAnswerWidth, jx->geometry().right() + 1 - Answer->x()));
+    int bottom = kAnswerTop + kAnswerLineHeight;
+    for (QLabel* label : {input, Answer}) {
+        label->setMinimumHeight(0);  // else it measures no lower than its last fit
+        label->setFixedHeight(qMax(kAnswerLineHeight, label->heightForWidth(label->width())));
+        if (!label->isHidden()) bottom = qMax(bottom, label->geometry().bottom() + 1);
+    }
+    lbl_jx->move(lbl_jx->x(), bottom + 5);
+    jx->move(jx->x(), bottom + 5);
+    const int contentBottom = jx->isHidden() ? bottom : jx->geometry().bottom() + 1;
+    scb_DA->widget()->resize(scb_DA->viewport()->width(), contentBottom + 5);
 }
 
 void DrillPanel::stackRows() {
@@ -354,12 +393,14 @@ void DrillPanel::applySettings(const DisplaySettings& s) {
     copyFont(DA, Answer);
     copyFont(SR, input);
     copyFont(jx, lbl_jx);
+    fitAnswerTexts();
     update();
 }
 
 void DrillPanel::layoutForWidth(int rightEdgeInWindow) {
     const int jxLeft = jx->mapTo(window(), QPoint(0, 0)).x();
     jx->resize(qMax(50, rightEdgeInWindow - jxLeft - 20), jx->height());
+    fitAnswerTexts();
     pnl_btns->move((pnlBtns->width() - pnl_btns->width()) / 2, pnl_btns->y());
     pnl_submit->move((width() - pnl_submit->width()) / 2, pnl_submit->y());
 }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -48,6 +49,7 @@ public:
     std::array<OptionRowLabel*, 6> rows{};
     std::array<QWidget*, 7> spacers{};  // pnl0 .. pnl6
     QWidget* pnl_DA;
+    QScrollArea* scb_DA;  // holds input, Answer, lbl_jx and jx
     QLabel* input;
     QLabel* Answer;
     QLabel* lbl_jx;
@@ -104,6 +106,8 @@ private:
     void render();
     void fitStem();
     void stackRows();
+    // Stacks the explanation below the wrapped answer texts and sizes what scrolls.
+    void fitAnswerTexts();
     void UpdateFlagButtons(bool favourite, bool marked);
     QColor paintColor(drill::RowPaint paint) const;
 

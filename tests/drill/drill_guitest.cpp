@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/MainWindow.h"
@@ -53,6 +54,7 @@ private slots:
     void refusedStartKeepsTheHomePanel();
     void shuffledQuestionsAnsweredByKey();
     void doubleClickIsOneClick();
+    void longAnswersWrapAndScroll();
 };
 
 void DrillGuiTest::wholeDrillWithKeysAndClicks() {
@@ -268,6 +270,44 @@ void DrillGuiTest::doubleClickIsOneClick() {
     doubleClick(2);
     QCOMPARE(paints(panel), QString("--k---"));
     QCOMPARE(d.prompter.errors, QStringList());
+}
+
+// In recite mode a question-and-answer question's answer is its main content.
+void DrillGuiTest::longAnswersWrapAndScroll() {
+    Drill d;
+    std::string answer, explanation;
+    for (int i = 0; i < 30; ++i) answer += "答案的第" + std::to_string(i) + "句，";
+    for (int i = 0; i < 20; ++i) explanation += "解析的第" + std::to_string(i) + "句。\n";
+    d.bank.add({"", 3, "问答题", {}, answer + "完", explanation});
+    d.bank.add({"", 3, "短问答", {}, "短答案", "短解析"});
+    QVERIFY(d.bank.ini.writeAll({{"Tmlx", "6"}, {"STmode", "1"}}));
+    TfrmMain w(d.context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    DrillPanel* panel = w.drillPanel();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    QVERIFY(panel->Answer->isVisible());
+    QCOMPARE(panel->Answer->text(), qs("正确答案：" + answer + "完"));
+
+    // Every line of it shows, and the explanation starts below it.
+    const QRect shown = panel->Answer->geometry();
+    QVERIFY(panel->Answer->wordWrap());
+    QVERIFY(shown.height() >= panel->Answer->heightForWidth(shown.width()));
+    QVERIFY(shown.height() > 3 * panel->Answer->fontMetrics().height());
+    QVERIFY(panel->jx->y() > shown.bottom());
+    QVERIFY(panel->lbl_jx->y() > shown.bottom());
+    // More than the area holds: it scrolls down to the end of the explanation.
+    QScrollBar* bar = panel->scb_DA->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const QPoint jxBottom = panel->jx->mapTo(panel->scb_DA->viewport(), QPoint(0, panel->jx->height()));
+    QVERIFY(jxBottom.y() <= panel->scb_DA->viewport()->height());
+
+    // A short answer is one line again, with the explanation where it always was.
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(panel->Answer->text(), QString("正确答案：短答案"));
+    QCOMPARE(panel->jx->y(), 34);
+    QCOMPARE(bar->maximum(), 0);
 }
 
 QTEST_MAIN(DrillGuiTest)
