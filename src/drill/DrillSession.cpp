@@ -163,7 +163,9 @@ void DrillSession::PaintJudgement() {
 }
 
 void DrillSession::PaintSelection() {
-    for (int i = 0; i < 6 && i < optionCount_; ++i) {
+    // Rows A, B and C always, also before any choice question gave an option count.
+    const int rowsPainted = std::max(3, optionCount_);
+    for (int i = 0; i < 6 && i < rowsPainted; ++i) {
         const auto row = static_cast<size_t>(i);
         view_.rows[row].paint = selected_[row] ? RowPaint::Checked : RowPaint::Background;
     }
