@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "drill/DrillSession.h"
 #include "support/BankFixture.h"
 
@@ -92,9 +94,22 @@ TEST(DrillStart, SelectsByTypeAndScope) {
     }
 }
 
+// Timer() on `db` reads `*now` instead of the clock: what tells two starts apart is
+// then the time the test sets, not how fine the clock is.
+void useTestClock(Database& db, const double* now) {
+    const auto timer = [](sqlite3_context* ctx, int, sqlite3_value**) {
+        sqlite3_result_double(ctx, *static_cast<const double*>(sqlite3_user_data(ctx)));
+    };
+    ASSERT_EQ(sqlite3_create_function(db.handle(), "Timer", 0, SQLITE_UTF8, const_cast<double*>(now), timer,
+                                      nullptr, nullptr),
+              SQLITE_OK);
+}
+
 TEST(DrillStart, RandomOrderRenewsTheKeysAndFollowsThem) {
     BankFixture bank;
     for (int i = 0; i < 40; ++i) bank.add({"", 0, std::to_string(i), {"a", "b", "c"}, "A", ""});
+    double now = 36000.125;
+    useTestClock(*bank.db, &now);
     DisplaySettings s = drillAll();
     s.randomTm = true;
     DrillSession session(*bank.db);
@@ -104,6 +119,7 @@ TEST(DrillStart, RandomOrderRenewsTheKeysAndFollowsThem) {
     for (size_t i = 0; i < firstOrder.size(); ++i) EXPECT_EQ(firstOrder[i], (*byKey)[i][0].toInt());
     const auto keys = bank.db->rows("select randomid from t order by id");
 
+    now += 0.001;  // the next start, a millisecond later
     ASSERT_TRUE(session.start(s));
     EXPECT_NE(session.drillSet()->ids(), firstOrder);
 
@@ -271,6 +287,23 @@ TEST(Answering, MultipleChoiceSelectionSubmitAndShortcuts) {
     EXPECT_EQ(stored(bank, id, "答题状态"), "1");
     EXPECT_EQ(stored(bank, id, "乱序方案"), scheme);
     EXPECT_TRUE(v.answerShown);
+}
+
+// Rows A, B and C are repainted even before any choice question gave an option count.
+TEST(Answering, SelectionShortcutsRepaintRowsAToCBeforeAnyOptionCount) {
+    BankFixture bank;
+    bank.add({"", 2, "t", {}, "对", ""});
+    DisplaySettings recite = drillAll();
+    recite.stMode = 1;
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert ? "Ctrl+I" : "Ctrl+A");
+        DrillSession session(*bank.db);
+        ASSERT_TRUE(session.start(recite));
+        ASSERT_EQ(session.optionCount(), 0);
+        EXPECT_EQ(paints(session.view()), "c-----");
+        invert ? session.act_InvertSelectExecute() : session.act_AllExecute(false);
+        EXPECT_EQ(paints(session.view()), "------");
+    }
 }
 
 TEST(Answering, SubmitActsOnlyOnMultipleChoiceInDrillMode) {
