@@ -5,7 +5,8 @@
 
 namespace bramel {
 
-Result<std::unique_ptr<WorkbookReader>> readCsv(const std::string& bytes, const std::string& sheetName) {
+Result<std::unique_ptr<WorkbookReader>> readCsv(const std::string& bytes, const std::string& sheetName,
+                                                char separator, int* firstRowFields) {
     std::string text;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text = bytes.substr(3);
@@ -36,10 +37,11 @@ Result<std::unique_ptr<WorkbookReader>> readCsv(const std::string& bytes, const 
             else quoted = false;
         } else if (c == '"' && !fieldStarted) {
             quoted = fieldStarted = true;
-        } else if (c == ',') {
+        } else if (c == separator) {
             endField();
         } else if (c == '\n' || c == '\r') {
             endField();
+            if (row == 1 && firstRowFields) *firstRowFields = column - 1;
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             ++row;
             column = 1;
@@ -48,6 +50,8 @@ Result<std::unique_ptr<WorkbookReader>> readCsv(const std::string& bytes, const 
             fieldStarted = true;
         }
     }
+    // The field in progress counts, empty or not.
+    if (row == 1 && firstRowFields) *firstRowFields = column;
     if (fieldStarted || !field.empty()) endField();
     return std::unique_ptr<WorkbookReader>(new GridWorkbook(sheetName, std::move(grid)));
 }

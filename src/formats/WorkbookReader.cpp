@@ -1,5 +1,6 @@
 #include "formats/WorkbookReader.h"
 
+#include <cctype>
 #include <fstream>
 
 #include "base/AtomicFile.h"
@@ -19,6 +20,8 @@ std::string head(const std::string& path, size_t n) {
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
+
+const std::string kNotAWorkbook = "不是可识别的工作簿（支持 .xls、.xlsx、.ods，以及名为 .csv、.tsv 或 .txt 的文本）";
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -48,15 +51,27 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
 
     auto bytes = readWholeFile(path);
     if (!bytes) return Status::Error("无法读取文件 " + path);
-    // Whatever is neither zip nor compound file must be CSV text to be read at all.
-    if (bytes->find('\0') != std::string::npos)
-        return Status::Error("不是可识别的工作簿（支持 .xls、.xlsx、.ods 和 CSV 文本）");
+    // Whatever is neither zip nor compound file must be CSV text to be read at all, and
+    // only a text file's name says it is one: any other text read as a sheet would
+    // import nothing and report success.
+    if (bytes->empty()) return Status::Error("文件是空的，" + kNotAWorkbook);
+    if (bytes->find('\0') != std::string::npos) return Status::Error(kNotAWorkbook);
     const auto first = bytes->find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first != std::string::npos && (*bytes)[first] == '<')
-        return Status::Error("这是 XML 或网页文件，不是可识别的工作簿（支持 .xls、.xlsx、.ods 和 CSV 文本）");
+        return Status::Error("这是 XML 或网页文件，" + kNotAWorkbook);
     std::string name = path.substr(path.rfind('/') + 1);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-    return readCsv(*bytes, name);
+    std::string extension;
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        for (const char c : name.substr(dot + 1))
+            extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        name.resize(dot);
+    }
+    if (extension != "csv" && extension != "tsv" && extension != "txt")
+        return Status::Error("这是文本文件，但名称不以 .csv、.tsv 或 .txt 结尾，" + kNotAWorkbook);
+    int fields = 0;
+    auto sheet = readCsv(*bytes, name, extension == "tsv" ? '\t' : ',', &fields);
+    if (sheet && fields < 2) return Status::Error("文本的第一行不到两列，" + kNotAWorkbook);
+    return sheet;
 }
 
 }  // namespace bramel

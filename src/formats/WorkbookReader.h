@@ -1,7 +1,8 @@
 #pragma once
 // Reads the cells of a workbook's active sheet as text, whatever wrote the file:
 // .xls (BIFF8, and BIFF5 where it can), .xlsx, .ods or CSV text. The format is told
-// by the file's content, never by its name.
+// by the file's content; plain text is read only under a text file's name (.csv and
+// .txt split at commas, .tsv at tabs) and only when its first row has two fields.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -106,7 +106,7 @@ TEST(ImportFailure, ARowFailingAtSheetRow7LeavesTheBankAsItWas) {
 
 TEST(ImportFailure, ProgressCountsRunningNumbersEveryHundredAndAtTheEnd) {
     BankFixture bank;
-    std::string csv = "纲要\n";
+    std::string csv = "纲要,题干\n";
     for (int i = 0; i < 250; ++i) csv += "一,q,y\n";
     writeFile(bank.dir.file("q.csv"), csv);
     ImportOptions options;
@@ -177,9 +177,8 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
          0, 0, "XML"},
         {"html named .xls", "h.xls", [](auto&, auto& p) { writeFile(p, "<html><table><tr><td>1</td></tr></table></html>"); },
          0, 0, "网页"},
-        {"CSV that is neither UTF-8 nor GBK", "u.csv", [](auto&, auto& p) { writeFile(p, "h\n一,q\xFF\xFE,y\n"); }, 0, 0,
+        {"CSV that is neither UTF-8 nor GBK", "u.csv", [](auto&, auto& p) { writeFile(p, "h,h\n一,q\xFF\xFE,y\n"); }, 0, 0,
          "既不是"},
-        {"empty file", "e.xlsx", [](auto&, auto& p) { writeFile(p, ""); }, -1, 0, ""},
         {"70,000 rows", "big.csv",
          [](auto&, auto& p) {
              std::string csv = "纲要,题干,答案,解析,A,B,C\n";
@@ -188,7 +187,7 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
          },
          -1, 70000, ""},
         {"a 40,000-character cell", "long.csv",
-         [&](auto&, auto& p) { writeFile(p, "h\n一," + longText + ",y\n"); }, -1, 1, ""},
+         [&](auto&, auto& p) { writeFile(p, "h,h\n一," + longText + ",y\n"); }, -1, 1, ""},
         {"control characters", "ctl.xlsx", [](auto&, auto& p) { writeXlsx(p, {{"h"}, {"一", "a\x01\x1f" "b", "y"}}); },
          -1, 1, ""},
     };
@@ -214,6 +213,74 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
             EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), c.imported);
         }
     }
+}
+
+// Text is a sheet only under a text file's name and with two fields in its first row:
+// anything else read as one would import nothing, report success and, with the
+// emptying, leave the bank empty.
+TEST(ImportFailure, FilesThatAreNoWorkbookLeaveTheBankAsItWas) {
+    const struct {
+        const char* label;
+        const char* fileName;
+        std::string bytes;
+        const char* reasonPart;
+    } refused[] = {
+        {"a README", "README.md", "# Bramel\n\nA drill tool, for exam banks.\n", "名称不以"},
+        {"a 0-byte file named .xlsx", "e.xlsx", "", "空"},
+        {"a 0-byte file named .csv", "e.csv", "", "空"},
+        {"a one-line .json", "a.json", "{\"rows\": [1, 2]}", "名称不以"},
+        {"a text without a name's extension", "notes", "纲要,题干\n一,q\n", "名称不以"},
+        {"a .txt of one column", "list.txt", "纲要\n一\n二\n", "不到两列"},
+        {"a .csv of blank lines", "blank.csv", "\n\n\n", "不到两列"},
+        {"a .tsv split at commas only", "t.tsv", "纲要,题干\n一,q\n", "不到两列"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.label);
+        BankFixture bank;
+        seed(bank);
+        const Dump before = dump(*bank.db);
+        writeFile(bank.dir.file(c.fileName), c.bytes);
+        ImportOptions options;
+        options.emptyFirst = true;
+        const ImportReport report = importQuestions(*bank.db, bank.dir.file(c.fileName), options);
+        EXPECT_FALSE(report.ok);
+        EXPECT_EQ(report.failedRow, 0);
+        EXPECT_NE(report.reason.find("不是可识别的工作簿"), std::string::npos) << report.reason;
+        EXPECT_NE(report.reason.find(c.reasonPart), std::string::npos) << report.reason;
+        EXPECT_EQ(dump(*bank.db), before);
+    }
+
+    // Text under a text file's name is read, whatever the letter case; a workbook with
+    // only its header row imports nothing and succeeds.
+    const struct {
+        const char* fileName;
+        std::string bytes;
+        int imported;
+    } read[] = {
+        {"q.CSV", "纲要,题干,答案\n一,q1,对\n一,q2,错\n", 2},
+        {"q.txt", "纲要,题干,答案\n一,q1,对\n", 1},
+        {"header.csv", "纲要,题干,答案\n", 0},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.fileName);
+        BankFixture bank;
+        seed(bank);
+        writeFile(bank.dir.file(c.fileName), c.bytes);
+        const ImportReport report = importQuestions(*bank.db, bank.dir.file(c.fileName), {});
+        ASSERT_TRUE(report.ok) << report.message();
+        EXPECT_EQ(report.imported, c.imported);
+        EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 3 + c.imported);
+    }
+    // A .tsv is split at tabs: a comma stays in its cell.
+    BankFixture bank;
+    writeFile(bank.dir.file("q.tsv"), "纲要\t题干\t答案\t解析\tA\tB\tC\n一\tq1\tB\t\t甲,乙\t乙\t丙\n");
+    ASSERT_TRUE(importQuestions(*bank.db, bank.dir.file("q.tsv"), {}).ok);
+    EXPECT_EQ(bank.db->scalar("select A || '|' || B || '|' || 题型 from t")->toText(), "甲,乙|乙|0");
+
+    writeXlsx(bank.dir.file("header.xlsx"), {{"纲要", "题干", "答案"}});
+    const ImportReport header = importQuestions(*bank.db, bank.dir.file("header.xlsx"), {});
+    ASSERT_TRUE(header.ok) << header.message();
+    EXPECT_EQ(header.imported, 0);
 }
 
 TEST(ImportFailure, LongAndControlTextsArriveUnchanged) {

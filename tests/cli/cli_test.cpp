@@ -74,6 +74,18 @@ TEST(CliImport, FailureNamesTheRowAndLeavesTheBankUnchanged) {
     }
 }
 
+TEST(CliImport, AFileThatIsNoWorkbookFailsAndEmptiesNothing) {
+    BankFixture bank;
+    bank.add({"旧", 3, "old", {}, "x", ""});
+    writeFile(bank.dir.file("README.md"), "# Bramel\n\nA drill tool, for exam banks.\n");
+    const CliRun run = cli(bank.dir, "import --replace README.md");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("在导入到第0行时发生错误，请检查!！\n", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("不是可识别的工作簿"), std::string::npos) << run.err;
+    EXPECT_EQ(count(*bank.db), 1);
+}
+
 TEST(CliImport, BadArgumentsShowTheUsage) {
     TempDir dir;
     writeFile(dir.file("q.csv"), "h\n一,q,y\n");

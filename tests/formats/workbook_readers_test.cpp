@@ -7,6 +7,7 @@
 
 #include "base/Gbk.h"
 #include "formats/CellText.h"
+#include "formats/CsvReader.h"
 #include "formats/SheetFiles.h"
 #include "formats/WorkbookReader.h"
 #include "formats/XlsStreamFacts.h"
@@ -137,7 +138,7 @@ std::string probeCsv() {
 
 struct ReaderCase {
     const char* label;
-    const char* fileName;  // the extension says nothing: content decides
+    const char* fileName;  // content decides; text is read only under a text file's name
     std::function<void(const TempDir&, const std::string&)> make;
     std::vector<Expect> differences;  // where this writer's file reads differently
 };
@@ -155,7 +156,7 @@ TEST(WorkbookReaders, ReadTheActiveSheetOfEveryWriterAlike) {
         {"UTF-8 CSV with byte-order mark", "e.csv",
          [](const TempDir&, const std::string& p) { writeFile(p, "\xEF\xBB\xBF" + probeCsv()); },
          {{1, 5, "TRUE"}, {1, 6, "2"}}},
-        {"GBK CSV named .xlsx", "f.xlsx",
+        {"GBK CSV named .txt", "f.TXT",
          [](const TempDir&, const std::string& p) { writeFile(p, *gbk::fromUtf8(probeCsv())); },
          {{1, 5, "TRUE"}, {1, 6, "2"}}},
     };
@@ -188,9 +189,7 @@ TEST(WorkbookReaders, CsvQuotingAndEncodings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
-        writeFile(dir.file("x.csv"), c.bytes);
-        auto reader = openWorkbook(dir.file("x.csv"));
+        auto reader = readCsv(c.bytes, "x");
         ASSERT_TRUE(reader) << reader.message();
         for (const auto& e : c.cells) EXPECT_EQ((*reader)->cell(e.row, e.column), e.text);
     }
