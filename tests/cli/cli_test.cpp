@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/AtomicFile.h"
+#include "drill/DrillSession.h"
 #include "formats/SheetFiles.h"
+#include "settings/DisplaySettings.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;
@@ -84,6 +86,25 @@ TEST(CliImport, AFileThatIsNoWorkbookFailsAndEmptiesNothing) {
     EXPECT_EQ(run.err.rfind("在导入到第0行时发生错误，请检查!！\n", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("不是可识别的工作簿"), std::string::npos) << run.err;
     EXPECT_EQ(count(*bank.db), 1);
+}
+
+// What scripts/run gives a newcomer in demo/: a first drill over the whole sample bank,
+// every type, as the loader reads the folder's settings.
+TEST(DemoFolder, FirstDrillShowsEverySampleQuestion) {
+    TempDir dir;
+    const std::string folder = dir.file("demo");
+    ASSERT_EQ(runCommand("ASAN_OPTIONS=detect_leaks=0 '" BRAMEL_SOURCE_DIR "/scripts/seed-demo' '" BRAMEL_BINARY_DIR
+                         "/bramel-cli' '" + folder + "' >/dev/null"),
+              0);
+    auto db = Database::open(folder + "/" + kBankFileName);
+    ASSERT_TRUE(db) << db.message();
+    const DisplaySettings settings = readDisplaySettings(IniFile(folder + "/" + kSettingsFileName));
+    DrillSession session(**db);
+    ASSERT_TRUE(session.start(settings));
+    EXPECT_EQ(session.drillSet()->recordCount(), 12);
+    EXPECT_EQ(count(**db), 12);
+    auto types = (*db)->scalar("select count(distinct 题型) from t");
+    EXPECT_EQ(types->toInt(), 4);
 }
 
 TEST(CliImport, BadArgumentsShowTheUsage) {
