@@ -342,7 +342,9 @@ void DrillPanel::fitStem() {
 
 void DrillPanel::fitAnswerTexts() {
     scb_DA->setGeometry(0, 0, pnl_DA->width(), pnl_DA->height());
-    // "正确答案：" reaches as far right as the explanation.
+    // "正确答案：" stands beside "我的选择：", or in its place while that is hidden (recite
+    // mode), and reaches as far right as the explanation.
+    Answer->move(input->isHidden() ? kAnswerLeft : kAnswerLeft + kAnswerWidth + 10, kAnswerTop);
     Answer->setFixedWidth(qMax(kAnswerWidth, jx->geometry().right() + 1 - Answer->x()));
     int bottom = kAnswerTop + kAnswerLineHeight;
     for (QLabel* label : {input, Answer}) {

@@ -88,6 +88,7 @@ void DrillGuiTest::wholeDrillWithKeysAndClicks() {
     QCOMPARE(paints(panel), QString("-ce---"));
     QVERIFY(panel->Answer->isVisible() && panel->input->isVisible() && panel->jx->isVisible());
     QCOMPARE(panel->input->text(), QString("我的选择：C"));
+    QVERIFY(panel->Answer->x() > panel->input->geometry().right());  // side by side
 
     // Multiple choice: Ctrl+A, whose letter is let go after Ctrl, selects and never clicks.
     QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
@@ -289,8 +290,10 @@ void DrillGuiTest::longAnswersWrapAndScroll() {
     QVERIFY(panel->Answer->isVisible());
     QCOMPARE(panel->Answer->text(), qs("正确答案：" + answer + "完"));
 
-    // Every line of it shows, and the explanation starts below it.
+    // Every line of it shows, from where "我的选择：" stands in drill mode, and the
+    // explanation starts below it.
     const QRect shown = panel->Answer->geometry();
+    QCOMPARE(shown.x(), panel->input->x());
     QVERIFY(panel->Answer->wordWrap());
     QVERIFY(shown.height() >= panel->Answer->heightForWidth(shown.width()));
     QVERIFY(shown.height() > 3 * panel->Answer->fontMetrics().height());
