@@ -16,6 +16,14 @@ float tabPosition(std::uint32_t characters, std::int32_t factor) {
     return static_cast<float>(wrap(characters * u(factor)));
 }
 
+// `lead` (a carriage return, a tab or nothing), the option's letter and ".", its text.
+std::string labelled(const char* lead, size_t index, const std::string& text) {
+    std::string out(lead);
+    out += kLetters[index];
+    out += text;
+    return out;
+}
+
 OptionLengths lengthsOf(const OptionTexts& options) {
     OptionLengths lengths{};
     for (size_t i = 0; i < options.size(); ++i) lengths[i] = utf16Length(options[i]);
@@ -25,7 +33,7 @@ OptionLengths lengthsOf(const OptionTexts& options) {
 void writeOnePerLine(WordOperations& word, const OptionTexts& o) {
     word.TypeText("A." + o[0] + "\rB." + o[1] + "\rC." + o[2]);
     for (size_t i = 3; i < 6; ++i)
-        if (!o[i].empty()) word.TypeText("\r" + std::string(kLetters[i]) + o[i]);
+        if (!o[i].empty()) word.TypeText(labelled("\r", i, o[i]));
     word.TypeParagraph();
 }
 
@@ -38,7 +46,7 @@ void writeSingleLine(WordOperations& word, const OptionTexts& o, const OptionLen
         // B and C always; D, E and F each when not empty, an empty one still counting 0.
         if (k >= 3 && o[k].empty()) continue;
         word.addTabStop(tabPosition(before + static_cast<std::uint32_t>(k) * u(s.tab3), s.tab4));
-        word.TypeText("\t" + std::string(kLetters[k]) + o[k]);
+        word.TypeText(labelled("\t", k, o[k]));
     }
     word.TypeParagraph();
 }
