@@ -53,6 +53,8 @@ QString WordExportDialog::run(const std::string& rightWord, const std::string& w
         setValue(written);
     };
     const Result<int> written = exportToDocx(context_.db, settings, rightWord, wrongWord, path, progress);
+    // Stops the timer that would show the bar later, in the event loop of a message box.
+    reset();
     hide();
     if (!context_.errors.show(written.status(), owner)) return {};
 

@@ -1,6 +1,8 @@
 // "导出Word" on the home panel: the document lands beside the bank under its time-stamped
 // name and is handed to the word processor; when nothing opens it a message names it;
 // a folder that takes no file is "Word连接失败" and nothing more.
+#include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -38,8 +40,13 @@ private slots:
         env.bank.add({"第一章", 2, "地球是圆的", {}, "对", ""});
         TfrmMain w(env.context);
         QStringList opened;
+        bool barLeftOver = false;
         w.openDocument = [&](const QString& path) {
             opened << path;
+            // The progress bar must not turn up later, in whatever event loop runs next.
+            QTest::qWait(600);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                barLeftOver |= top->isVisible() && qobject_cast<QProgressDialog*>(top);
             return true;
         };
         QVERIFY(w.btn_exp->isEnabled());
@@ -50,6 +57,7 @@ private slots:
         QVERIFY2(QFileInfo(documents[0]).fileName().contains(QRegularExpression("^题库-\\d{8}-\\d{6}\\.docx$")),
                  qPrintable(documents[0]));
         QCOMPARE(opened, documents);
+        QVERIFY(!barLeftOver);
         QVERIFY(env.prompter.informed.isEmpty());
         QVERIFY(env.prompter.errors.isEmpty());
     }
