@@ -38,7 +38,7 @@ TEST(CliExportWord, WritesTheScopeOfTheSettingsWithTheirJudgementWords) {
 }
 
 TEST(CliExportWord, FailuresAndBadArguments) {
-    TempDir dir;
+    BankFixture bank;
     const struct {
         const char* args;
         int exitCode;
@@ -52,9 +52,17 @@ TEST(CliExportWord, FailuresAndBadArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun run = cli(dir, c.args);
+        const CliRun run = cli(bank.dir, c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
     }
+
+    // Exporting reads a bank; a folder without one gets none made.
+    TempDir empty;
+    const CliRun run = cli(empty, "export-word a.docx");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("找不到题库文件 qbk.db"), std::string::npos) << run.err;
+    EXPECT_FALSE(readWholeFile(empty.file(kBankFileName)).has_value());
+    EXPECT_FALSE(readWholeFile(empty.file("a.docx")).has_value());
 }
