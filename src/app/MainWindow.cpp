@@ -80,13 +80,9 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     btn_set = homeButton("btn_set", "设置", 1, 1);
     btn_about = homeButton("btn_about", "关于", 0, 2);
     btn_Quit = homeButton("btn_Quit", "退出", 1, 2);
-    // Built by later work; visibly unavailable until then.
-    for (auto* b : {btn_exp}) {
-        b->setEnabled(false);
-        b->setToolTip("尚未提供");
-    }
     connect(btn_st, &QPushButton::clicked, this, &TfrmMain::btn_stClick);
     connect(btn_tk, &QPushButton::clicked, this, &TfrmMain::btn_tkClick);
+    connect(btn_exp, &QPushButton::clicked, this, &TfrmMain::btn_expClick);
     connect(btn_set, &QPushButton::clicked, this, &TfrmMain::btn_setClick);
     connect(btn_about, &QPushButton::clicked, this, &TfrmMain::btn_aboutClick);
     connect(btn_Quit, &QPushButton::clicked, this, &QWidget::close);
@@ -140,6 +136,11 @@ void TfrmMain::btn_tkClick() {
     // Created for this one run and freed when it ends, however it ends.
     Tfrm_grid grid(context_, settings_, this);
     grid.exec();
+}
+
+void TfrmMain::btn_expClick() {
+    WordExportDialog exporter(context_, this);
+    exporter.run(settings_.rightWord, settings_.wrongWord, openDocument);
 }
 
 void TfrmMain::btn_setClick() {

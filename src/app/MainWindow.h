@@ -8,6 +8,7 @@
 
 #include "settings/DisplaySettings.h"
 #include "ui/AppContext.h"
+#include "wordexport/WordExportDialog.h"
 
 class QLabel;
 
@@ -28,6 +29,8 @@ public:
 
     DrillPanel* drillPanel() const { return drill_; }
     AppContext& context() { return context_; }
+    // How "导出Word" opens the finished document; tests put their own in its place.
+    DocumentOpener openDocument = openInWordProcessor;
 
     QWidget* pnl_top;
     QWidget* pnl_left;
@@ -46,6 +49,7 @@ public slots:
     void btn_stClick();
     void btn_BackClick();
     void btn_tkClick();
+    void btn_expClick();
     void btn_setClick();
     void btn_aboutClick();
 

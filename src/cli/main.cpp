@@ -14,6 +14,7 @@
 #include "formats/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
+#include "wordexport/DocxExport.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ int usage(const std::string& problem) {
                  "  --check    只检查：逐行列出题型、答案和选项数，以及可能有误的行，什么也不写。\n"
                  "      bramel-cli stats [方式]\n"
                  "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
-                 "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n";
+                 "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n"
+                 "      bramel-cli export-word 文件\n"
+                 "  按 bramel.ini 的导出范围和选项排列把题目写成 Word 文档（.docx）。\n";
     return kExitUsage;
 }
 
@@ -138,6 +141,38 @@ int runStats(const std::vector<std::string>& args) {
     return std::cout.flush() ? kExitOk : kExitFailed;
 }
 
+int runExportWord(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) return usage(args.empty() ? "缺少要写入的文件" : "只能写入一个文件");
+    if (args[0][0] == '-') return usage("未知的选项 " + args[0]);
+    const std::string& file = args[0];
+    // Exporting reads the bank: a folder without one gets none made.
+    if (!isRegularFile(bramel::kBankFileName)) {
+        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
+        return kExitFailed;
+    }
+
+    auto db = bramel::Database::open(bramel::kBankFileName);
+    if (!db) {
+        std::cerr << db.message() << "\n";
+        return kExitFailed;
+    }
+    const bramel::IniFile ini(bramel::kSettingsFileName);
+    const bramel::DisplaySettings words = bramel::readDisplaySettings(ini);
+    const bool showProgress = ::isatty(STDERR_FILENO);
+    bramel::WordExportProgress progress;
+    if (showProgress) progress = [](int n, int total) { std::fprintf(stderr, "\r%d/%d", n, total); };
+
+    const auto written = bramel::exportToDocx(**db, bramel::readWordExportSettings(ini), words.rightWord,
+                                              words.wrongWord, file, progress);
+    if (showProgress) std::fprintf(stderr, "\r                      \r");
+    if (!written) {
+        std::cerr << written.message() << "\n";
+        return kExitFailed;
+    }
+    std::cout << "已导出 " << *written << " 道题到 " << file << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,5 +180,6 @@ int main(int argc, char** argv) {
     if (args.empty()) return usage("");
     if (args[0] == "import") return runImport({args.begin() + 1, args.end()});
     if (args[0] == "stats") return runStats({args.begin() + 1, args.end()});
+    if (args[0] == "export-word") return runExportWord({args.begin() + 1, args.end()});
     return usage("未知的命令 " + args[0]);
 }

@@ -101,6 +101,11 @@ BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::str
     return out;
 }
 
+BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord) {
+    BoundStatement rows = wordExport(dtfw, rightWord, wrongWord);
+    return {"select count(*) from (" + rows.sql + ")", std::move(rows.params)};
+}
+
 std::string countQuery(int mode) {
     if (mode < 0 || mode >= static_cast<int>(kCountQueries.size())) mode = 0;
     return std::string("select * from ") + kCountQueries[static_cast<size_t>(mode)];

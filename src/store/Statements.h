@@ -75,6 +75,8 @@ inline constexpr const char* kExportTemplate = "select 纲要,题干,答案,解�
 // "select * from t", the clause of export scope `dtfw` (none for 0 and unknown values),
 // then " order by id,纲要,题型".
 BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord);
+// The number of questions wordExport selects.
+BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord);
 
 // --- statistics ------------------------------------------------------------------
 inline constexpr std::array<const char*, 4> kCountQueries = {"题型数量", "纲要数量", "题型纲要数量",
