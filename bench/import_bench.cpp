@@ -1,7 +1,6 @@
 // The import of large workbooks by bramel-cli, against the floor of the same file work
-// done bare (inflating the xlsx parts, or freexl reading every cell) plus inserting the
-// same rows with one prepared statement in one transaction.
-#include <freexl.h>
+// done bare (inflating the xlsx parts, or reading the .xls file's bytes) plus inserting
+// the same rows with one prepared statement in one transaction.
 #include <sqlite3.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "base/AtomicFile.h"
 #include "store/Database.h"
 
 using namespace bramel;
@@ -147,21 +147,10 @@ size_t inflate(zip_t* archive, const char* name) {
     return all.size();
 }
 
-size_t readEveryXlsCell(const std::string& path) {
-    const void* handle = nullptr;
-    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) throw std::runtime_error("freexl failed");
-    freexl_select_active_worksheet(handle, 0);
-    unsigned rows = 0;
-    unsigned short columns = 0;
-    freexl_worksheet_dimensions(handle, &rows, &columns);
-    size_t cells = 0;
-    for (unsigned r = 0; r < rows; ++r)
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL) ++cells;
-        }
-    freexl_close(handle);
-    return cells;
+size_t readBytes(const std::string& path) {
+    const auto bytes = readWholeFile(path);
+    if (!bytes) throw std::runtime_error("cannot read " + path);
+    return bytes->size();
 }
 
 size_t count(const std::string& bankPath) {
@@ -220,7 +209,7 @@ int main() {
         const auto m = compareOnFreshBanks(
             bank, kRows, [&] { runCli(bank, workbook); },
             [&](const std::string& path) {
-                if (readEveryXlsCell(workbook) == 0) throw std::runtime_error("no cells");
+                if (readBytes(workbook) == 0) throw std::runtime_error("empty file");
                 insertRows(path, rows);
             });
         report("import-xls-60k", m.ours, m.floor);

@@ -1,5 +1,7 @@
 #include "bank/Importer.h"
 
+#include <new>
+
 #include "bank/ImportRules.h"
 #include "formats/WorkbookReader.h"
 
@@ -28,6 +30,8 @@ Status insert(Statement& statement, const ImportedQuestion& q) {
     return s ? statement.run() : s;
 }
 
+ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row);
+
 }  // namespace
 
 ImportReport ImportReport::failed(int row, std::string reason) {
@@ -46,6 +50,22 @@ std::string ImportReport::message() const {
 }
 
 ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
+    // Whatever runs out of memory (the readers keep within their ceilings, but the
+    // machine may have less) ends the import like any other failure: the transaction
+    // is rolled back as the stack unwinds, so the bank is as it was.
+    int row = 0;
+    try {
+        return importRows(db, workbookPath, options, row);
+    } catch (const std::bad_alloc&) {
+        return failure(row, "内存不足，导入已取消，题库没有改变");
+    }
+}
+
+namespace {
+
+// The import itself; `row` follows the sheet row being read, for a failure that
+// arrives as an exception.
+ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row) {
     // Read the file before anything is written: a file that is no workbook empties nothing.
     auto reader = openWorkbook(workbookPath);
     if (!reader) return ImportReport::unreadable(reader.message());
@@ -67,6 +87,7 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
 
     ImportSheet sheet(**reader, options.rightWord, options.wrongWord);
     while (sheet.next()) {
+        row = sheet.row();
         auto question = sheet.question();
         if (!question) return failure(sheet.row(), question.message());
         if (Status s = insert(*statement, *question); !s) return failure(sheet.row(), "题库拒绝写入这一行：" + s.message());
@@ -82,5 +103,7 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     report.imported = imported;
     return report;
 }
+
+}  // namespace
 
 }  // namespace bramel

@@ -84,6 +84,19 @@ std::string generalNumber(std::string_view decimal) {
     return generalNumber(v);
 }
 
+std::size_t characterCount(std::string_view utf8) {
+    std::size_t n = 0;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string tooLongMessage(long row, long column, std::size_t chars) {
+    // Past kMaxCellBytes a reader stops counting: the exact length is unknown.
+    const std::string length = chars > kMaxCellBytes ? "" : "有 " + std::to_string(chars) + " 个字符，";
+    return "工作表第 " + std::to_string(row) + " 行第 " + std::to_string(column) + " 列的文字" + length +
+           "超过单元格的上限 " + std::to_string(kMaxCellChars) + " 个字符";
+}
+
 std::string boolean(bool value) { return value ? "TRUE" : "FALSE"; }
 
 std::string serialDate(double serial, bool epoch1904) {

@@ -7,6 +7,22 @@
 
 namespace bramel::celltext {
 
+// Excel's own limit for a cell's text; a longer one is no cell Excel could have
+// written, and the readers refuse it rather than import it.
+constexpr std::size_t kMaxCellChars = 32767;
+// The UTF-8 bytes that surely hold more than kMaxCellChars characters.
+constexpr std::size_t kMaxCellBytes = 4 * kMaxCellChars;
+// The characters (code points) of UTF-8 text.
+std::size_t characterCount(std::string_view utf8);
+// Whether UTF-8 text holds more than kMaxCellChars characters (counted only when it
+// could).
+inline bool tooLongForCell(std::string_view utf8) {
+    return utf8.size() > kMaxCellChars && characterCount(utf8) > kMaxCellChars;
+}
+// "工作表第 R 行第 C 列的文字有 N 个字符，超过单元格的上限 32767 个字符" (1-based row and
+// column); without the count when `chars` is past kMaxCellBytes.
+std::string tooLongMessage(long row, long column, std::size_t chars);
+
 // 1 → "1", 1.5 → "1.5", 12345678901234 → "12345678901234", 1e20 → "1E+20".
 std::string generalNumber(double value);
 // A number written as decimal text (an .xlsx or .ods value) in General format; the

@@ -47,8 +47,10 @@ public:
             for (size_t i = 0; i + 1 < sectorSize_ / 4; ++i) fatSectors.push_back(u32(block, i * 4));
             difat = u32(block, sectorSize_ - 4);
         }
+        // A FAT entry past the file's last sector names nothing; a table that lists
+        // the same sector again and again must not multiply the FAT.
         for (std::uint32_t s : fatSectors) {
-            if (s >= sectors_) continue;
+            if (s >= sectors_ || fat_.size() >= sectors_) continue;
             const std::string block = readAt((size_t{s} + 1) * sectorSize_, sectorSize_);
             for (size_t i = 0; i + 4 <= block.size(); i += 4) fat_.push_back(u32(block, i));
         }
@@ -68,7 +70,7 @@ public:
             const std::uint32_t size = u32(entry, 0x78);
             if (type == 5) root = chain(start);
             if (type != 2 || !(named(entry, a) || named(entry, b))) continue;
-            std::string data = size >= miniCutoff_ ? chain(start) : miniChain(start, root);
+            std::string data = size >= miniCutoff_ ? chain(start) : miniChain(start, root, size);
             if (data.size() < size) return std::nullopt;  // the stream runs past the file
             data.resize(size);
             return data;
@@ -114,13 +116,14 @@ private:
     }
 
     // Small streams live in 64-byte sectors inside the root entry's stream.
-    std::string miniChain(std::uint32_t start, const std::string& root) {
+    std::string miniChain(std::uint32_t start, const std::string& root, std::uint32_t size) {
         const std::string miniFatBytes = chain(u32(header_, 0x3C));
         std::vector<std::uint32_t> miniFat;
         for (size_t i = 0; i + 4 <= miniFatBytes.size(); i += 4) miniFat.push_back(u32(miniFatBytes, i));
         std::string out;
-        for (size_t guard = 0; start < miniFat.size() && guard <= miniFat.size(); ++guard) {
-            if (size_t{start} * 64 < root.size()) out.append(root, size_t{start} * 64, 64);
+        for (size_t guard = 0; start < miniFat.size() && guard <= miniFat.size() && out.size() < size; ++guard) {
+            if (size_t{start} * 64 >= root.size()) break;
+            out.append(root, size_t{start} * 64, 64);
             start = miniFat[start];
         }
         return out;

@@ -1,8 +1,7 @@
 #pragma once
 // Just enough of the compound file format (the container of .xls files) to read the
-// workbook stream: freexl reads the cells, but it reports neither the sheet that was
-// active when the workbook was saved nor formula results and booleans, which the
-// stream's records hold.
+// workbook stream, whose records hold the cells. What it allocates is bounded by the
+// file's size, whatever its sector tables claim.
 #include <optional>
 #include <string>
 

@@ -84,8 +84,10 @@ public:
     }
 
     void text(std::string_view chars) override {
-        if (inParagraph_ && annotation_ == 0) text_.append(chars);
+        if (inParagraph_ && annotation_ == 0) append(chars);
     }
+
+    Status status() const override { return error_.empty() ? Status::Ok() : Status::Error(error_); }
 
 private:
     void startCell(const XmlElement& e) {
@@ -98,6 +100,7 @@ private:
         else if (valueType_ == "date") e.attribute("date-value", value_);
         else if (valueType_ == "time") e.attribute("time-value", value_);
         text_.clear();
+        overlong_ = false;
         paragraphs_ = 0;
         annotation_ = 0;
     }
@@ -108,15 +111,21 @@ private:
         } else if (annotation_ > 0) {
             return;
         } else if (e.is("p") || e.is("h")) {
-            if (paragraphs_++ > 0) text_ += '\n';
+            if (paragraphs_++ > 0) append("\n");
             inParagraph_ = true;
         } else if (e.is("s")) {
-            text_.append(static_cast<size_t>(std::min(repeatCount(e, "c"), 1000L)), ' ');
+            append(std::string(static_cast<size_t>(std::min(repeatCount(e, "c"), 1000L)), ' '));
         } else if (e.is("tab")) {
-            text_ += '\t';
+            append("\t");
         } else if (e.is("line-break")) {
-            text_ += '\n';
+            append("\n");
         }
+    }
+
+    // A cell's text is kept up to what a cell may hold; past it only the excess is noted.
+    void append(std::string_view chars) {
+        if (text_.size() + chars.size() > celltext::kMaxCellBytes) overlong_ = true;
+        else text_.append(chars);
     }
 
     void finishCell() {
@@ -128,6 +137,9 @@ private:
         else if (valueType_ == "date") out = celltext::isoDate(value_);
         else if (valueType_ == "time") out = celltext::isoDuration(value_);
         else out = text_;
+        if (column_ < SheetGrid::kColumns && (overlong_ || celltext::tooLongForCell(out)) && error_.empty())
+            error_ = celltext::tooLongMessage(row_ + 1, column_ + 1,
+                                              overlong_ ? celltext::kMaxCellBytes + 1 : celltext::characterCount(out));
         if (!out.empty() && column_ < SheetGrid::kColumns) {
             const SheetGrid::Text t = grid_.add(out);
             for (long i = 0; i < columnRepeat_ && column_ + i < SheetGrid::kColumns; ++i)
@@ -145,6 +157,7 @@ private:
                         grid_.set(static_cast<int>(row_ + r + 1), c + 1, rowCells_[static_cast<size_t>(c)]);
         }
         row_ = std::min(row_ + rowRepeat_, kMaxRows);
+        if (Status room = grid_.room(); !room && error_.empty()) error_ = room.message();
     }
 
     SheetGrid& grid_;
@@ -162,6 +175,8 @@ private:
     long columnRepeat_ = 1;
     int paragraphs_ = 0, annotation_ = 0;
     std::string valueType_, value_, text_;
+    bool overlong_ = false;
+    std::string error_;
 };
 
 }  // namespace
@@ -169,19 +184,19 @@ private:
 Result<std::unique_ptr<WorkbookReader>> readOds(const ZipPackage& package) {
     SettingsHandler settings;
     if (const auto stored = package.find("settings.xml")) {
-        if (Status s = package.parseXml(*stored, settings); !s) return s;
+        if (Status s = package.parseXml(*stored, settings, ZipPackage::kMaxOtherPart); !s) return s;
     }
     const auto content = package.find("content.xml");
     if (!content) return Status::Error("不是 OpenDocument 表格：缺少 content.xml");
 
     SheetGrid grid;
     ContentHandler handler(grid, settings.activeTable);
-    if (Status s = package.parseXml(*content, handler); !s) return s;
+    if (Status s = package.parseXml(*content, handler, ZipPackage::kMaxCellsPart); !s) return s;
     if (!handler.foundTable && !settings.activeTable.empty()) {
         // The settings name a table the content does not have: fall back to the first.
         grid = SheetGrid();
         ContentHandler first(grid, "");
-        if (Status s = package.parseXml(*content, first); !s) return s;
+        if (Status s = package.parseXml(*content, first, ZipPackage::kMaxCellsPart); !s) return s;
         if (!first.foundTable) return Status::Error("工作簿中没有工作表");
         return std::unique_ptr<WorkbookReader>(new GridWorkbook(first.tableName, std::move(grid)));
     }

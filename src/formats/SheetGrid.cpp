@@ -18,6 +18,12 @@ std::string_view SheetGrid::text(Text t) const {
     return std::string_view(arena_).substr(starts_[t], starts_[t + 1] - starts_[t]);
 }
 
+Status SheetGrid::room() const {
+    const std::size_t used = arena_.capacity() + starts_.capacity() * sizeof(std::size_t) + rows_.capacity() * sizeof(Row);
+    if (used <= kMaxBytes) return Status::Ok();
+    return Status::Error("工作表的内容超过 " + std::to_string(kMaxBytes >> 20) + " MB，无法导入");
+}
+
 void SheetGrid::set(int row, int column, Text text) {
     if (row < 1 || column < 1 || column > kColumns) return;
     if (rows_.empty() || rows_.back().number != row) {

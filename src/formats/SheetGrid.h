@@ -8,12 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Status.h"
+
 namespace bramel {
 
 class SheetGrid {
 public:
     static constexpr int kColumns = 12;
     using Text = std::uint32_t;  // handle of a stored text; 0 is the empty text
+
+    // The most a grid may take, as allocated (texts, their handles, rows). A workbook
+    // that needs more is refused: a few megabytes of zip can claim gigabytes of cells.
+    static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
 
     SheetGrid();
     // Stores a text and returns its handle (the same text stored twice gets two).
@@ -24,6 +30,8 @@ public:
     // The text at 1-based (row, column); empty outside the stored cells.
     std::string_view cell(int row, int column) const;
     std::string_view text(Text t) const;
+    // Ok while the grid is within kMaxBytes; readers ask after each cell they store.
+    Status room() const;
 
 private:
     struct Row {

@@ -1,6 +1,7 @@
 #include "formats/WorkbookReader.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include "base/AtomicFile.h"
@@ -12,6 +13,8 @@
 
 namespace bramel {
 namespace {
+
+constexpr std::uintmax_t kMaxCsvBytes = std::uintmax_t{64} << 20;
 
 std::string head(const std::string& path, size_t n) {
     std::ifstream in(path, std::ios::binary);
@@ -49,6 +52,10 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
     if (startsWith(start, "PK\x03\x04") || startsWith(start, "PK\x05\x06")) return readZipWorkbook(path);
     if (startsWith(start, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(path);
 
+    // CSV is read whole, and a question bank's text is never near this size.
+    std::error_code error;
+    if (const auto size = std::filesystem::file_size(path, error); !error && size > kMaxCsvBytes)
+        return Status::Error("文本文件超过 " + std::to_string(kMaxCsvBytes >> 20) + " MB，不像是题库");
     auto bytes = readWholeFile(path);
     if (!bytes) return Status::Error("无法读取文件 " + path);
     // Whatever is neither zip nor compound file must be CSV text to be read at all, and

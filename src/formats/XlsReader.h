@@ -1,11 +1,12 @@
 #pragma once
-// .xls (BIFF8, and BIFF5 where freexl reads it) through freexl. Cells are fetched from
-// freexl's own tables when asked for, not copied; the active sheet, formula results
-// and booleans come from the workbook stream's records (XlsStreamFacts).
+// .xls workbooks (BIFF8, and BIFF5): the workbook stream is taken out of its compound
+// file and its records read into a SheetGrid (XlsStreamFacts reads them).
 #include "formats/WorkbookReader.h"
 
 namespace bramel {
 
+// Fails, in words for the user, when the file is no readable .xls, is larger than a
+// workbook we import, or its active sheet does not fit a SheetGrid.
 Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path);
 
 }  // namespace bramel

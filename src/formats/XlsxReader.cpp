@@ -11,6 +11,10 @@ namespace bramel {
 namespace {
 
 constexpr int kMaxRow = 1048576;  // a sheet's last row
+// More sheets, relationships or shared strings than this are no real workbook; the
+// lists stay small whatever a crafted part holds.
+constexpr std::size_t kMaxEntries = 65536;
+constexpr std::size_t kMaxSharedStrings = std::size_t{8} << 20;
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -34,16 +38,23 @@ public:
     std::map<std::string, Relationship> byId;
     void start(const XmlElement& e) override {
         if (!e.is("Relationship") || e.attribute("TargetMode") == "External") return;
-        byId[e.attribute("Id")] = {e.attribute("Type"), e.attribute("Target")};
+        if (byId.size() < kMaxEntries) byId[e.attribute("Id")] = {e.attribute("Type"), e.attribute("Target")};
+        else tooMany_ = true;
     }
     void end(std::string_view) override {}
     void text(std::string_view) override {}
+    Status status() const override {
+        return tooMany_ ? Status::Error("部件之间的关系超过 " + std::to_string(kMaxEntries) + " 个") : Status::Ok();
+    }
 
     const Relationship* ofType(std::string_view suffix) const {
         for (const auto& [id, r] : byId)
             if (endsWith(r.type, suffix)) return &r;
         return nullptr;
     }
+
+private:
+    bool tooMany_ = false;
 };
 
 std::string relationshipsPartOf(const std::string& part) {
@@ -67,7 +78,7 @@ public:
 
     void start(const XmlElement& e) override {
         if (e.is("sheet")) {
-            sheets.push_back({e.attribute("name"), e.attribute("id")});
+            if (sheets.size() < kMaxEntries) sheets.push_back({e.attribute("name"), e.attribute("id")});
         } else if (e.is("workbookView") && !sawView_) {
             sawView_ = true;
             std::string tab;
@@ -127,16 +138,22 @@ public:
         else if (name == "t") inText_ = false;
     }
     void text(std::string_view chars) {
-        if (inText_) buffer_.append(chars);
+        if (!inText_) return;
+        if (buffer_.size() + chars.size() > celltext::kMaxCellBytes) overlong_ = true;
+        else buffer_.append(chars);
     }
+    // Whether the text ran past what a cell may hold; take() then gives what was kept.
+    bool overlong() const { return overlong_ || celltext::tooLongForCell(buffer_); }
     std::string take() {
         std::string out = celltext::unescapeXlsx(buffer_);
         buffer_.clear();
+        overlong_ = false;
         return out;
     }
 
 private:
     std::string buffer_;
+    bool overlong_ = false;
     int phonetic_ = 0;
     bool inText_ = false;
 };
@@ -144,6 +161,8 @@ private:
 class SharedStringsHandler : public XmlHandler {
 public:
     explicit SharedStringsHandler(SheetGrid& grid) : grid_(grid) {}
+    // A string longer than a cell may hold; a cell that shows it is refused.
+    static constexpr SheetGrid::Text kOverlong = ~SheetGrid::Text{0};
     std::vector<SheetGrid::Text> handles;
 
     void start(const XmlElement& e) override {
@@ -152,7 +171,9 @@ public:
     }
     void end(std::string_view name) override {
         if (name == "si") {
-            handles.push_back(grid_.add(item_.take()));
+            const bool overlong = item_.overlong();
+            const std::string text = item_.take();
+            handles.push_back(overlong ? kOverlong : grid_.add(text));
             inItem_ = false;
         } else if (inItem_) {
             item_.end(name);
@@ -160,6 +181,11 @@ public:
     }
     void text(std::string_view chars) override {
         if (inItem_) item_.text(chars);
+    }
+    Status status() const override {
+        if (handles.size() > kMaxSharedStrings)
+            return Status::Error("共享字符串超过 " + std::to_string(kMaxSharedStrings) + " 个，无法导入");
+        return grid_.room();
     }
 
 private:
@@ -208,8 +234,14 @@ public:
 
     void text(std::string_view chars) override {
         if (!wanted_) return;
-        if (inValue_) value_.append(chars);
-        else if (inInline_) inline_.text(chars);
+        if (inValue_) {
+            if (value_.size() + chars.size() > celltext::kMaxCellBytes) valueOverlong_ = true;
+            else value_.append(chars);
+        } else if (inInline_) {
+            inline_.text(chars);
+        }
+        // No need to read the rest of a text that is refused anyway.
+        if (valueOverlong_ || inline_.overlong()) refuseTooLong(celltext::kMaxCellBytes + 1);
     }
 
     Status status() const override { return error_.empty() ? Status::Ok() : Status::Error(error_); }
@@ -218,6 +250,7 @@ private:
     void startCell(const XmlElement& e) {
         inCell_ = true;
         value_.clear();
+        valueOverlong_ = false;
         if (row_ < 1 || row_ > kMaxRow) {
             wanted_ = false;
             return;
@@ -251,11 +284,16 @@ private:
                              " 列引用了不存在的共享字符串 " + value_;
                 return;
             }
+            if (shared_[index] == SharedStringsHandler::kOverlong) return refuseTooLong(celltext::kMaxCellBytes + 1);
             text = shared_[index];
+            if (celltext::tooLongForCell(grid_.text(text))) return refuseTooLong(celltext::characterCount(grid_.text(text)));
         } else if (type_ == "inlineStr") {
+            if (inline_.overlong()) return refuseTooLong(celltext::kMaxCellBytes + 1);
             text = grid_.add(inline_.take());
         } else if (type_ == "b") {
             if (!value_.empty()) text = grid_.add(celltext::boolean(value_ != "0" && value_ != "false"));
+        } else if (valueOverlong_ || celltext::tooLongForCell(value_)) {
+            return refuseTooLong(valueOverlong_ ? celltext::kMaxCellBytes + 1 : celltext::characterCount(value_));
         } else if (type_ == "str" || type_ == "e") {
             text = grid_.add(celltext::unescapeXlsx(value_));
         } else if (type_ == "d") {
@@ -267,6 +305,11 @@ private:
             text = grid_.add(isDate ? celltext::serialDate(serial, epoch1904_) : celltext::generalNumber(value_));
         }
         if (text) grid_.set(row_, column_, text);
+        if (Status room = grid_.room(); !room && error_.empty()) error_ = room.message();
+    }
+
+    void refuseTooLong(std::size_t chars) {
+        if (error_.empty()) error_ = celltext::tooLongMessage(row_, column_, chars);
     }
 
     SheetGrid& grid_;
@@ -280,6 +323,7 @@ private:
     std::string type_;
     int style_ = -1;
     std::string value_;
+    bool valueOverlong_ = false;
     std::string scratch_;
     StringItemText inline_;
     std::string error_;
@@ -289,7 +333,7 @@ Result<RelationshipsHandler> readRelationships(const ZipPackage& package, const 
     RelationshipsHandler rels;
     const auto stored = package.find(relationshipsPartOf(part));
     if (!stored) return rels;  // a part without relationships
-    if (Status s = package.parseXml(*stored, rels); !s) return s;
+    if (Status s = package.parseXml(*stored, rels, ZipPackage::kMaxOtherPart); !s) return s;
     return rels;
 }
 
@@ -331,7 +375,7 @@ Result<std::unique_ptr<WorkbookReader>> readXlsx(const ZipPackage& package) {
     if (!storedWorkbook) return Status::Error("不是 Excel 工作簿：找不到工作簿部件 " + workbookPart);
 
     WorkbookHandler workbook;
-    if (Status s = package.parseXml(*storedWorkbook, workbook); !s) return s;
+    if (Status s = package.parseXml(*storedWorkbook, workbook, ZipPackage::kMaxOtherPart); !s) return s;
     if (workbook.sheets.empty()) return Status::Error("工作簿中没有工作表");
     auto rels = readRelationships(package, workbookPart);
     if (!rels) return rels.status();
@@ -349,17 +393,17 @@ Result<std::unique_ptr<WorkbookReader>> readXlsx(const ZipPackage& package) {
     SharedStringsHandler shared(grid);
     if (const Relationship* r = rels->ofType("/sharedStrings")) {
         if (const auto stored = package.find(resolvePartPath(workbookPart, r->target))) {
-            if (Status s = package.parseXml(*stored, shared); !s) return s;
+            if (Status s = package.parseXml(*stored, shared, ZipPackage::kMaxCellsPart); !s) return s;
         }
     }
     StylesHandler styles;
     if (const Relationship* r = rels->ofType("/styles")) {
         if (const auto stored = package.find(resolvePartPath(workbookPart, r->target))) {
-            if (Status s = package.parseXml(*stored, styles); !s) return s;
+            if (Status s = package.parseXml(*stored, styles, ZipPackage::kMaxOtherPart); !s) return s;
         }
     }
     SheetHandler cells(grid, shared.handles, styles.dateStyle, workbook.epoch1904);
-    if (Status s = package.parseXml(*storedSheet, cells); !s) return s;
+    if (Status s = package.parseXml(*storedSheet, cells, ZipPackage::kMaxCellsPart); !s) return s;
     return std::unique_ptr<WorkbookReader>(new GridWorkbook(sheet.name, std::move(grid)));
 }
 

@@ -10,6 +10,10 @@ namespace bramel {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+// A tag, or an entity cut by a chunk's end, is held whole until it ends; no workbook
+// part has tags near this size, and a part whose tag never ends must not fill memory.
+constexpr std::size_t kMaxPending = std::size_t{4} << 20;
+constexpr std::size_t kMaxDepth = 256;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -73,6 +77,7 @@ public:
                 const std::size_t keep = pos_ + safeTextLength(std::string_view(start, buffer_.size() - pos_));
                 if (keep > pos_ && !text(pos_, keep)) return failure();
                 pos_ = keep;
+                if (Status s = handler_.status(); !s) return s;
                 if (!fill()) break;
                 continue;
             }
@@ -101,6 +106,7 @@ private:
         if (atEnd_) return false;
         buffer_.erase(0, pos_);
         pos_ = 0;
+        if (buffer_.size() > kMaxPending) return fail("标记过长（超过 " + std::to_string(kMaxPending >> 20) + " MB）");
         const std::size_t used = buffer_.size();
         buffer_.resize(used + kChunk);
         const long n = read_(buffer_.data() + used, kChunk);
@@ -248,6 +254,7 @@ private:
         if (empty) {
             handler_.end(localPart(name));
         } else {
+            if (open_.size() >= kMaxDepth) return fail("元素嵌套超过 " + std::to_string(kMaxDepth) + " 层");
             open_.emplace_back(name);
         }
         return true;

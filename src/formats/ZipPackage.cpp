@@ -49,15 +49,24 @@ Result<std::string> ZipPackage::read(const std::string& name, std::size_t limit)
     return out;
 }
 
-Status ZipPackage::parseXml(const std::string& name, XmlHandler& handler) const {
+Status ZipPackage::parseXml(const std::string& name, XmlHandler& handler, std::size_t limit) const {
     zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
     if (!file) return Status::Error("缺少部件 " + name);
+    std::size_t inflated = 0;
+    bool tooLarge = false;
     Status s = bramel::parseXml(
-        [file](char* buffer, std::size_t size) -> long {
-            return static_cast<long>(zip_fread(file, buffer, size));
+        [&](char* buffer, std::size_t size) -> long {
+            const zip_int64_t n = zip_fread(file, buffer, size);
+            if (n > 0 && (inflated += static_cast<std::size_t>(n)) > limit) {
+                tooLarge = true;
+                return -1;
+            }
+            return static_cast<long>(n);
         },
         handler, name);
     zip_fclose(file);
+    if (tooLarge)
+        return Status::Error("部件 " + name + " 解压后超过 " + std::to_string(limit >> 20) + " MB，不像是正常的工作簿");
     return s;
 }
 
