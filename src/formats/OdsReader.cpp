@@ -124,8 +124,14 @@ private:
 
     // A cell's text is kept up to what a cell may hold; past it only the excess is noted.
     void append(std::string_view chars) {
-        if (text_.size() + chars.size() > celltext::kMaxCellBytes) overlong_ = true;
-        else text_.append(chars);
+        if (text_.size() + chars.size() <= celltext::kMaxCellBytes) {
+            text_.append(chars);
+            return;
+        }
+        overlong_ = true;
+        // A cell the import reads is refused at once, without reading the rest of it.
+        if (column_ < SheetGrid::kColumns && error_.empty())
+            error_ = celltext::tooLongMessage(row_ + 1, column_ + 1, celltext::kMaxCellBytes + 1);
     }
 
     void finishCell() {

@@ -63,6 +63,55 @@ with zipfile.ZipFile(")PY" + path + R"PY(", "w") as z:
 
 const std::string kOneSheet = R"(<sheet name="S" sheetId="1" r:id="rId1"/>)";
 
+// An .xlsx whose cell B3 holds `megabytes` MB of one letter, inline or as a shared
+// string: a zip bomb of about 1 KB per MB.
+void xlsxWithOneHugeCell(const TempDir& dir, const std::string& path, int megabytes, bool shared) {
+    runPython(dir, R"PY(
+import zipfile
+main = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+shared = )PY" + std::string(shared ? "True" : "False") + R"PY(
+with zipfile.ZipFile(")PY" + path + R"PY(", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+    z.writestr("_rels/.rels", f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}officeDocument" Target="xl/workbook.xml"/></Relationships>')
+    z.writestr("xl/workbook.xml", f'<workbook {main}><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+    huge = "x" * (1 << 20)
+    with z.open("xl/sharedStrings.xml", "w") as f:
+        f.write(f'<sst {main}><si><t>短</t></si><si><t>'.encode())
+        for i in range()PY" + std::to_string(megabytes) + R"PY( if shared else 0): f.write(huge.encode())
+        f.write(b'</t></si></sst>')
+    with z.open("xl/worksheets/sheet1.xml", "w") as f:
+        f.write(f'<worksheet {main}><sheetData><row r="2"><c r="A2" t="s"><v>0</v></c></row><row r="3"><c r="A3" t="s"><v>0</v></c>'.encode())
+        if shared:
+            f.write(b'<c r="B3" t="s"><v>1</v></c>')
+        else:
+            f.write(b'<c r="B3" t="inlineStr"><is><t>')
+            for i in range()PY" + std::to_string(megabytes) + R"PY(): f.write(huge.encode())
+            f.write(b'</t></is></c>')
+        f.write(b'</row></sheetData></worksheet>')
+)PY");
+}
+
+// An .ods whose cell B3 holds `megabytes` MB of one letter.
+void odsWithOneHugeCell(const TempDir& dir, const std::string& path, int megabytes) {
+    runPython(dir, R"PY(
+import zipfile
+ns = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+with zipfile.ZipFile(")PY" + path + R"PY(", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet", compress_type=zipfile.ZIP_STORED)
+    with z.open("content.xml", "w") as f:
+        f.write(f'<office:document-content {ns}><office:body><office:spreadsheet><table:table table:name="S">'.encode())
+        f.write(b'<table:table-row><table:table-cell/></table:table-row><table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell></table:table-row>')
+        f.write(b'<table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>')
+        huge = b"x" * (1 << 20)
+        for i in range()PY" + std::to_string(megabytes) + R"PY(): f.write(huge)
+        f.write(b'</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office:body></office:document-content>')
+)PY");
+}
+
 }  // namespace
 
 TEST(ImportFailure, ARowFailingAtSheetRow7LeavesTheBankAsItWas) {
@@ -115,6 +164,26 @@ TEST(ImportFailure, ProgressCountsRunningNumbersEveryHundredAndAtTheEnd) {
     const ImportReport report = importQuestions(*bank.db, bank.dir.file("q.csv"), options);
     ASSERT_TRUE(report.ok) << report.message();
     EXPECT_EQ(progress, (std::vector<int>{100, 200, 250}));
+}
+
+// Running out of memory part way (here: while the rows are written) is a failure like
+// any other: the bank keeps what it had, the emptying included.
+TEST(ImportFailure, RunningOutOfMemoryLeavesTheBankAsItWas) {
+    BankFixture bank;
+    seed(bank);
+    const Dump before = dump(*bank.db);
+    std::string csv = "纲要\n";
+    for (int i = 0; i < 250; ++i) csv += "一,q,y\n";
+    writeFile(bank.dir.file("q.csv"), csv);
+    ImportOptions options;
+    options.emptyFirst = true;
+    options.progress = [](int n) {
+        if (n == 200) throw std::bad_alloc();
+    };
+    const ImportReport report = importQuestions(*bank.db, bank.dir.file("q.csv"), options);
+    EXPECT_FALSE(report.ok);
+    EXPECT_NE(report.reason.find("内存不足"), std::string::npos) << report.reason;
+    EXPECT_EQ(dump(*bank.db), before);
 }
 
 TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
@@ -187,7 +256,14 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
          },
          -1, 70000, ""},
         {"a 40,000-character cell", "long.csv",
-         [&](auto&, auto& p) { writeFile(p, "h,h\n一," + longText + ",y\n"); }, -1, 1, ""},
+         [&](auto&, auto& p) { writeFile(p, "h,h\n一," + longText + ",y\n"); }, 0, 0,
+         "第 2 行第 2 列的文字有 40000 个字符，超过单元格的上限 32767 个字符"},
+        {"an .xlsx cell of 100 MB in a zip of 100 KB", "bomb.xlsx",
+         [](auto& d, auto& p) { xlsxWithOneHugeCell(d, p, 100, false); }, 0, 0, "第 3 行第 2 列的文字超过单元格的上限"},
+        {"an .xlsx shared string of 100 MB in a zip of 100 KB", "bomb-shared.xlsx",
+         [](auto& d, auto& p) { xlsxWithOneHugeCell(d, p, 100, true); }, 0, 0, "第 3 行第 2 列的文字超过单元格的上限"},
+        {"an .ods cell of 100 MB in a zip of 100 KB", "bomb.ods",
+         [](auto& d, auto& p) { odsWithOneHugeCell(d, p, 100); }, 0, 0, "第 3 行第 2 列的文字超过单元格的上限"},
         {"control characters", "ctl.xlsx", [](auto&, auto& p) { writeXlsx(p, {{"h"}, {"一", "a\x01\x1f" "b", "y"}}); },
          -1, 1, ""},
     };
@@ -285,8 +361,8 @@ TEST(ImportFailure, FilesThatAreNoWorkbookLeaveTheBankAsItWas) {
 
 TEST(ImportFailure, LongAndControlTextsArriveUnchanged) {
     BankFixture bank;
-    // Writers cut cells at 32,767 characters; a hand-made sheet does not.
-    const std::string stem = std::string(40000, 'x') + "尾";
+    // A cell of exactly Excel's limit, counted in characters, not bytes.
+    const std::string stem = std::string(32766, 'x') + "尾";
     handMadeXlsx(bank.dir, bank.dir.file("long.xlsx"), kOneSheet,
                  R"(<row r="2"><c r="A2" t="inlineStr"><is><t>一</t></is></c><c r="B2" t="inlineStr"><is><t>)" + stem +
                      "</t></is></c></row>",
