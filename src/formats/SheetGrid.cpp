@@ -6,6 +6,8 @@ namespace bramel {
 
 SheetGrid::SheetGrid() : starts_{0, 0} {}
 
+void SheetGrid::reserveText(std::size_t bytes) { arena_.reserve(std::min(bytes, kMaxBytes / 2)); }
+
 SheetGrid::Text SheetGrid::add(std::string_view text) {
     if (text.empty()) return 0;
     arena_.append(text);

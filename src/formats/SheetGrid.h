@@ -22,6 +22,9 @@ public:
     static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
 
     SheetGrid();
+    // Makes room for about `bytes` of text at once, sparing the copies of a growing
+    // arena; within kMaxBytes / 2, so a reserve alone never exhausts the grid's room.
+    void reserveText(std::size_t bytes);
     // Stores a text and returns its handle (the same text stored twice gets two).
     Text add(std::string_view text);
     // Puts a stored text at 1-based (row, column); columns beyond kColumns are ignored.

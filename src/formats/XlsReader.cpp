@@ -38,6 +38,8 @@ Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
     const auto stream = readWorkbookStream(path);
     if (!stream) return Status::Error("文件已损坏：找不到完整的工作簿数据");
     SheetGrid grid;
+    // Most of a workbook stream is its strings, which take about as many bytes as UTF-8.
+    grid.reserveText(stream->size());
     GridSink sink(grid);
     auto sheet = readXlsCells(*stream, WorkbookReader::kColumns, sink);
     if (!sheet) return sheet.status();

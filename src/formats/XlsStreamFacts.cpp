@@ -83,17 +83,40 @@ bool recordsFit(const std::string& stream) {
     return true;
 }
 
-// UTF-16 code units as UTF-8; a lone surrogate becomes U+FFFD.
-void appendUtf16(std::string& out, const std::vector<std::uint16_t>& units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        unsigned code = units[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
-        else if (code >= 0xD800 && code <= 0xDFFF)
-            code = 0xFFFD;
-        celltext::appendUtf8(out, code);
+// UTF-16 as UTF-8, one code unit at a time; a surrogate pair may be split over two
+// records, so the high half waits for the low one. A lone surrogate becomes U+FFFD.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(std::string& out) : out_(out) {}
+    void unit(unsigned u) {
+        if (high_) {
+            const unsigned high = high_;
+            high_ = 0;
+            if (u >= 0xDC00 && u <= 0xDFFF) return celltext::appendUtf8(out_, 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+            celltext::appendUtf8(out_, 0xFFFD);
+        }
+        if (u < 0x80) {
+            out_ += static_cast<char>(u);
+        } else if (u < 0x800) {
+            const char b[2] = {static_cast<char>(0xC0 | u >> 6), static_cast<char>(0x80 | (u & 0x3F))};
+            out_.append(b, 2);
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            high_ = u;
+        } else {
+            if (u >= 0xDC00 && u <= 0xDFFF) u = 0xFFFD;
+            const char b[3] = {static_cast<char>(0xE0 | u >> 12), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (u & 0x3F))};
+            out_.append(b, 3);
+        }
     }
-}
+    void finish() {
+        if (high_) celltext::appendUtf8(out_, 0xFFFD), high_ = 0;
+    }
+
+private:
+    std::string& out_;
+    unsigned high_ = 0;
+};
 
 // BIFF5 keeps 8-bit text in the workbook's code page (1252 when it does not say).
 std::string fromCodePage(std::string_view bytes, unsigned codePage) {
@@ -172,9 +195,10 @@ public:
         return true;
     }
 
-    // `count` characters, 16-bit ones when `wide`; false when the pieces end first.
-    bool characters(std::size_t count, bool wide, std::vector<std::uint16_t>& units) {
-        units.clear();
+    // Appends `count` characters as UTF-8, 16-bit ones when `wide`; false when the
+    // pieces end first.
+    bool characters(std::size_t count, bool wide, std::string& out) {
+        Utf16Decoder decoder(out);
         while (count > 0) {
             if (at_ == pieces_[piece_].size()) {
                 if (piece_ + 1 >= pieces_.size()) return false;
@@ -186,12 +210,16 @@ public:
             const std::string_view piece = pieces_[piece_];
             const std::size_t fit = std::min(count, (piece.size() - at_) / (wide ? 2 : 1));
             if (fit == 0) return false;  // half a 16-bit character: no writer splits one
-            for (std::size_t i = 0; i < fit; ++i)
-                units.push_back(wide ? bramel::u16(piece.data() + at_ + 2 * i)
-                                     : static_cast<unsigned char>(piece[at_ + i]));
+            const char* p = piece.data() + at_;
+            if (wide) {
+                for (std::size_t i = 0; i < fit; ++i) decoder.unit(bramel::u16(p + 2 * i));
+            } else {
+                for (std::size_t i = 0; i < fit; ++i) decoder.unit(static_cast<unsigned char>(p[i]));
+            }
             at_ += fit * (wide ? 2 : 1);
             count -= fit;
         }
+        decoder.finish();
         return true;
     }
 
@@ -211,16 +239,14 @@ private:
 // A BIFF8 unicode string with a 16-bit count (LABEL, RSTRING, STRING, FORMAT, SST
 // items), or with an 8-bit one (sheet names): count, flags, rich-text runs and
 // phonetic data are skipped. `chars` receives the count.
-bool unicodeString(Pieces& in, bool shortCount, std::string& out, std::size_t& chars,
-                   std::vector<std::uint16_t>& units) {
+bool unicodeString(Pieces& in, bool shortCount, std::string& out, std::size_t& chars) {
     unsigned count, flags, runs = 0;
     std::uint32_t extra = 0;
     if (!(shortCount ? in.u8(count) : in.u16(count)) || !in.u8(flags)) return false;
     if ((flags & 0x08) && !in.u16(runs)) return false;
     if ((flags & 0x04) && !in.u32(extra)) return false;
-    if (!in.characters(count, flags & 1, units)) return false;
     out.clear();
-    appendUtf16(out, units);
+    if (!in.characters(count, flags & 1, out)) return false;
     chars = count;
     return in.bytes(std::size_t{runs} * 4, nullptr) && in.bytes(extra, nullptr);
 }
@@ -302,7 +328,7 @@ private:
                 std::string name;
                 std::size_t chars;
                 if (!in.u32(offset) || !in.bytes(2, nullptr) ||
-                    !(biff8_ ? unicodeString(in, true, name, chars, units_) : byteString(in, true, codePage_, name, chars)))
+                    !(biff8_ ? unicodeString(in, true, name, chars) : byteString(in, true, codePage_, name, chars)))
                     return damaged("工作表的名称不完整");
                 sheets_.push_back({offset, std::move(name)});
                 break;
@@ -312,7 +338,7 @@ private:
                 std::string code;
                 std::size_t chars;
                 if (in.u16(index) &&
-                    (biff8_ ? unicodeString(in, false, code, chars, units_) : byteString(in, true, codePage_, code, chars)))
+                    (biff8_ ? unicodeString(in, false, code, chars) : byteString(in, true, codePage_, code, chars)))
                     customDate[index] = celltext::isDateFormat(code);
                 break;
             }
@@ -343,7 +369,7 @@ private:
         std::size_t chars;
         // Some writers count more strings than they write; the table ends with its records.
         for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i) {
-            if (!unicodeString(in, false, text, chars, units_))
+            if (!unicodeString(in, false, text, chars))
                 return damaged("共享字符串表与它的记录不符");
             shared_.push_back({sink_.share(text), static_cast<std::uint32_t>(chars)});
             if (Status s = sink_.status(); !s) return s;
@@ -452,7 +478,7 @@ private:
 
     Status label(unsigned row, unsigned column, Pieces& in) {
         std::size_t chars;
-        if (!(biff8_ ? unicodeString(in, false, text_, chars, units_) : byteString(in, false, codePage_, text_, chars)))
+        if (!(biff8_ ? unicodeString(in, false, text_, chars) : byteString(in, false, codePage_, text_, chars)))
             return damaged(place(row, column) + "的文字不完整");
         if (chars > celltext::kMaxCellChars) return tooLong(row, column, chars);
         sink_.cell(row, column, text_);
@@ -481,7 +507,6 @@ private:
     std::vector<SheetEntry> sheets_;
     std::vector<bool> dateXf_;  // by XF index: the cell's format shows a date
     std::vector<SharedString> shared_;
-    std::vector<std::uint16_t> units_;
     std::string text_;
 };
 
