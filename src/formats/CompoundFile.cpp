@@ -60,6 +60,7 @@ public:
     std::optional<std::string> stream(const char* a, const char* b) {
         const std::string directory = chain(u32(header_, 0x30));
         std::string root;
+        bool sawRoot = false;
         for (size_t at = 0; at + 128 <= directory.size(); at += 128) {
             const std::string entry = directory.substr(at, 128);
             const auto type = static_cast<unsigned char>(entry[0x42]);
@@ -68,7 +69,9 @@ public:
             if (u16(entry, 0x40) > 64 || u16(entry, 0x40) % 2) return std::nullopt;
             const std::uint32_t start = u32(entry, 0x74);
             const std::uint32_t size = u32(entry, 0x78);
-            if (type == 5) root = chain(start);
+            // Only the first root entry counts: a directory of many would each read
+            // the whole file again.
+            if (type == 5 && !sawRoot) root = chain(start), sawRoot = true;
             if (type != 2 || !(named(entry, a) || named(entry, b))) continue;
             std::string data = size >= miniCutoff_ ? chain(start) : miniChain(start, root, size);
             if (data.size() < size) return std::nullopt;  // the stream runs past the file

@@ -29,24 +29,31 @@ Status SheetGrid::room() const {
 void SheetGrid::set(int row, int column, Text text) {
     if (row < 1 || column < 1 || column > kColumns) return;
     if (rows_.empty() || rows_.back().number != row) {
-        if (!rows_.empty() && rows_.back().number > row) {
-            // A row written out of order: reuse it if it is there already.
-            if (const Row* found = find(row)) {
-                const_cast<Row*>(found)->cells[static_cast<size_t>(column - 1)] = text;
-                return;
-            }
-            sorted_ = false;
-        }
+        // A row out of order is sorted in (and merged with an earlier part of itself)
+        // once, when the grid is first read: a sheet written backwards costs one sort.
+        if (!rows_.empty() && rows_.back().number > row) sorted_ = false;
         rows_.push_back(Row{row, {}});
     }
     rows_.back().cells[static_cast<size_t>(column - 1)] = text;
 }
 
-const SheetGrid::Row* SheetGrid::find(int row) const {
-    if (!sorted_) {
-        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
-        sorted_ = true;
+void SheetGrid::sortRows() const {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (kept > 0 && rows_[kept - 1].number == rows_[i].number) {
+            for (std::size_t c = 0; c < rows_[i].cells.size(); ++c)
+                if (rows_[i].cells[c]) rows_[kept - 1].cells[c] = rows_[i].cells[c];  // the later text wins
+        } else {
+            rows_[kept++] = rows_[i];
+        }
     }
+    rows_.resize(kept);
+    sorted_ = true;
+}
+
+const SheetGrid::Row* SheetGrid::find(int row) const {
+    if (!sorted_) sortRows();
     for (std::size_t i = lastFound_; i < rows_.size() && i <= lastFound_ + 1; ++i)
         if (rows_[i].number == row) return &rows_[lastFound_ = i];
     auto it = std::lower_bound(rows_.begin(), rows_.end(), row, [](const Row& r, int n) { return r.number < n; });

@@ -42,6 +42,7 @@ private:
         std::array<Text, kColumns> cells;
     };
     const Row* find(int row) const;
+    void sortRows() const;
 
     std::string arena_;
     std::vector<std::size_t> starts_;  // text t spans [starts_[t], starts_[t+1])
