@@ -28,7 +28,9 @@ public:
 
 // Opens the workbook at `path` and reads its active sheet (the first where the file
 // does not say). The failure says, in words for the user, why the file is no
-// workbook we can read.
+// workbook we can read: damaged, too large for the memory a sheet may take
+// (SheetGrid::kMaxBytes), or holding a cell the import reads that is longer than
+// Excel's limit (its row and column named).
 Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path);
 
 // A sheet read whole into a SheetGrid: what the .xlsx, .ods and CSV readers make.
