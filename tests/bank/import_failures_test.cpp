@@ -172,7 +172,7 @@ TEST(ImportFailure, RunningOutOfMemoryLeavesTheBankAsItWas) {
     BankFixture bank;
     seed(bank);
     const Dump before = dump(*bank.db);
-    std::string csv = "纲要\n";
+    std::string csv = "纲要,题干\n";
     for (int i = 0; i < 250; ++i) csv += "一,q,y\n";
     writeFile(bank.dir.file("q.csv"), csv);
     ImportOptions options;
