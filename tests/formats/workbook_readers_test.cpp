@@ -241,8 +241,8 @@ std::string special(unsigned char kind, unsigned char value) {
 
 }  // namespace
 
-// freexl skips formula records and turns booleans into numbers; the stream's records
-// give the values a spreadsheet shows, and the window record the active sheet.
+// Formula results and booleans read as a spreadsheet shows them, and the window record
+// names the active sheet.
 TEST(XlsStreamFacts, ActiveSheetFormulaResultsAndBooleans) {
     const std::string bof = record(0x0809, le16(0x0600) + le16(0x0005) + std::string(12, '\0'));
     const std::string eof = record(0x000A, "");
