@@ -36,6 +36,8 @@ public:
     // Empties the grid until the next open.
     void close();
     int recordCount() const { return count_; }
+    // The filter the grid was last opened with.
+    const std::string& filter() const { return filter_; }
     // The question shown on `row`; 0 outside the grid or when it cannot be read.
     std::int64_t idAt(int row) const;
 

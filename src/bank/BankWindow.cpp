@@ -16,7 +16,10 @@ namespace bramel {
 namespace {
 
 constexpr const char* kCaption = "题库管理";
-constexpr const char* kNotYet = "尚未提供";
+// Qt's form of the save dialog's two entries "XLS|*.xls" and "XLSX|*.xlsx".
+constexpr const char* kExportFilter = "XLS (*.xls);;XLSX (*.xlsx)";
+// Below this many rows an export ends before a bar would be seen.
+constexpr int kExportProgressRows = 3000;
 constexpr int kFooterHeight = 26;
 constexpr int kBottomHeight = 76;
 constexpr int kButtonWidth = 110;
@@ -88,6 +91,10 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     pb_import->setRange(0, 0);  // the number of rows is known only at the end
     pb_import->setGeometry(12, (kBottomHeight - 20) / 2, 180, 20);
     pb_import->hide();
+    pb_export = new QProgressBar(pnl_bottom);
+    pb_export->setObjectName("pb_export");
+    pb_export->setGeometry(12, (kBottomHeight - 20) / 2, 180, 20);
+    pb_export->hide();
 
     pnl_btns = new QWidget(pnl_bottom);
     pnl_btns->setObjectName("pnl_btns");
@@ -130,10 +137,6 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     N_UpdateABCDEF = menuEntry(Pm_Exp, "N_UpdateABCDEF", "更新全选标识");
 
     // Built by later work; visibly unavailable until then.
-    for (QAction* a : {N_expGrid, N_exp_template, N_Errorjudgment, N_RightJudgment, N_ABCDEF}) {
-        a->setEnabled(false);
-        a->setToolTip(kNotYet);
-    }
 
     connect(edt1, &QLineEdit::textChanged, this, &Tfrm_grid::edt1Change);
     connect(btn_imp_xls, &QPushButton::clicked, this, &Tfrm_grid::btn_imp_xlsClick);
@@ -148,6 +151,11 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     }
     connect(N4, &QAction::triggered, this, &Tfrm_grid::N4Click);
     connect(N_UpdateABCDEF, &QAction::triggered, this, &Tfrm_grid::N_UpdateABCDEFClick);
+    connect(N_expGrid, &QAction::triggered, this, &Tfrm_grid::N_expGridClick);
+    connect(N_exp_template, &QAction::triggered, this, &Tfrm_grid::N_exp_templateClick);
+    connect(N_Errorjudgment, &QAction::triggered, this, &Tfrm_grid::N_ErrorjudgmentClick);
+    connect(N_RightJudgment, &QAction::triggered, this, &Tfrm_grid::N_RightJudgmentClick);
+    connect(N_ABCDEF, &QAction::triggered, this, &Tfrm_grid::N_ABCDEFClick);
 
     connect(model_, &BankGridModel::modelReset, this, &Tfrm_grid::gridOpened);
     connect(
@@ -219,6 +227,49 @@ void Tfrm_grid::btn_imp_xlsClick() {
     context_.prompter.inform(this, qs(report.message()));
     showGridStatus(model_->reopen());
     setWindowTitle(kCaption);
+}
+
+void Tfrm_grid::N_expGridClick() { runExport(ExportKind::Grid); }
+
+void Tfrm_grid::N_exp_templateClick() { runExport(ExportKind::Template); }
+
+void Tfrm_grid::N_ErrorjudgmentClick() { runExport(ExportKind::FalseJudgements); }
+
+void Tfrm_grid::N_RightJudgmentClick() { runExport(ExportKind::TrueJudgements); }
+
+void Tfrm_grid::N_ABCDEFClick() { runExport(ExportKind::AllOptionsChoice); }
+
+void Tfrm_grid::runExport(ExportKind kind) {
+    const QString path = context_.prompter.saveFileName(this, QString(), kExportFilter);
+    if (path.isEmpty()) return;
+    ExportRequest request;
+    request.kind = kind;
+    request.fileName = us(path);
+    request.gridFilter = model_->filter();
+    request.rightWord = settings_.rightWord;
+    request.wrongWord = settings_.wrongWord;
+    request.progress = [this](int done, int total) {
+        if (total < kExportProgressRows) return;
+        pb_export->setRange(0, total);
+        pb_export->setValue(done);
+        pb_export->show();
+        QCoreApplication::processEvents();
+    };
+    Result<int> written = 0;
+    {
+        struct BusyWhileExporting {
+            Tfrm_grid* window;
+            ~BusyWhileExporting() {
+                window->setBusy(false);
+                window->pb_export->hide();
+            }
+        } busy{this};
+        setBusy(true);
+        pb_import->hide();  // the export shows its own bar, and only for long exports
+        written = exportSheet(context_.db, request);
+    }
+    if (!context_.errors.show(written.status(), this)) return;
+    if (kind != ExportKind::Grid) context_.prompter.inform(this, kExported);
 }
 
 void Tfrm_grid::setBusy(bool busy) {

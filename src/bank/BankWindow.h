@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include "bank/BankMaintenance.h"
+#include "bank/SpreadsheetExport.h"
 #include "settings/DisplaySettings.h"
 #include "ui/AppContext.h"
 
@@ -35,6 +36,7 @@ public:
     QLabel* lbl_count;
     QWidget* pnl_bottom;
     QProgressBar* pb_import;
+    QProgressBar* pb_export;
     QWidget* pnl_btns;
     QPushButton* btn_imp_xls;
     QPushButton* btn_tj;
@@ -70,6 +72,11 @@ public slots:
     void N4Click();
     void N_UpdateABCDEFClick();
     void btn_imp_xlsClick();
+    void N_expGridClick();
+    void N_exp_templateClick();
+    void N_ErrorjudgmentClick();
+    void N_RightJudgmentClick();
+    void N_ABCDEFClick();
     void reject() override;
 
 protected:
@@ -78,6 +85,8 @@ protected:
 
 private:
     void runCommand(BankCommand command, std::int64_t currentId = 0);
+    // Asks for the file and writes the export; the grid export says nothing on success.
+    void runExport(ExportKind kind);
     void showGridStatus(const Status& status);
     // While busy the window takes no input but keeps repainting.
     void setBusy(bool busy);

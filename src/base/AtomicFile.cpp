@@ -50,6 +50,51 @@ Status writeFileAtomically(const std::string& path, const std::string& bytes) {
     return Status::Ok();
 }
 
+Result<PendingFile> PendingFile::create(const std::string& path) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return failure(path, errno);
+    ::close(fd);
+    return PendingFile(path, std::move(temp));
+}
+
+PendingFile::~PendingFile() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Status PendingFile::write(const std::string& bytes) {
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) return failure(path_, errno);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return failure(path_, err);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 ? Status::Ok() : failure(path_, errno);
+}
+
+Status PendingFile::commit() {
+    const int fd = ::open(temp_.c_str(), O_RDWR);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);
+        if (::fsync(fd) != 0) err = errno;
+        if (::close(fd) != 0 && !err) err = errno;
+    }
+    if (!err && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
+    if (err) return failure(path_, err);  // the destructor removes the temporary
+    temp_.clear();
+    return Status::Ok();
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;

@@ -2,6 +2,7 @@
 // working folder.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "bank/CountStatistics.h"
 #include "bank/ImportCheck.h"
 #include "bank/Importer.h"
+#include "bank/SpreadsheetExport.h"
 #include "formats/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
@@ -33,7 +35,11 @@ int usage(const std::string& problem) {
                  "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
                  "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n"
                  "      bramel-cli export-word 文件\n"
-                 "  按 bramel.ini 的导出范围和选项排列把题目写成 Word 文档（.docx）。\n";
+                 "  按 bramel.ini 的导出范围和选项排列把题目写成 Word 文档（.docx）。\n"
+                 "      bramel-cli export 种类 文件\n"
+                 "  把当前文件夹题库中的题目导出为工作簿；文件名以 .xlsx 结尾时为 .xlsx，否则为 .xls。\n"
+                 "  种类: grid（题库管理表格的全部行）、template（导入模板）、wrong-judgement（仅选项错误判断题）、\n"
+                 "        right-judgement（仅选项正确判断题）、all-choice（全选多选题）。\n";
     return kExitUsage;
 }
 
@@ -173,6 +179,50 @@ int runExportWord(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int runExport(const std::vector<std::string>& args) {
+    static const struct {
+        const char* name;
+        bramel::ExportKind kind;
+    } kinds[] = {{"grid", bramel::ExportKind::Grid},
+                 {"template", bramel::ExportKind::Template},
+                 {"wrong-judgement", bramel::ExportKind::FalseJudgements},
+                 {"right-judgement", bramel::ExportKind::TrueJudgements},
+                 {"all-choice", bramel::ExportKind::AllOptionsChoice}};
+    if (args.size() != 2) return usage(args.empty() ? "缺少导出的种类和文件" : args.size() == 1 ? "缺少导出的文件" : "参数太多");
+    bramel::ExportRequest request;
+    const auto* found = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return args[0] == k.name; });
+    if (found == std::end(kinds)) return usage("未知的导出种类 " + args[0]);
+    request.kind = found->kind;
+    request.fileName = args[1];
+    if (request.fileName.empty() || request.fileName.back() == '/') return usage("缺少导出的文件名");
+
+    // Exporting reads the bank: a folder without one gets none made.
+    if (!isRegularFile(bramel::kBankFileName)) {
+        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
+        return kExitFailed;
+    }
+    auto db = bramel::Database::open(bramel::kBankFileName);
+    if (!db) {
+        std::cerr << db.message() << "\n";
+        return kExitFailed;
+    }
+    const bramel::IniFile ini(bramel::kSettingsFileName);
+    const bramel::DisplaySettings settings = bramel::readDisplaySettings(ini);
+    request.rightWord = settings.rightWord;
+    request.wrongWord = settings.wrongWord;
+    const bool showProgress = ::isatty(STDERR_FILENO);
+    if (showProgress) request.progress = [](int done, int total) { std::fprintf(stderr, "\r%d/%d", done, total); };
+
+    const auto written = bramel::exportSheet(**db, request);
+    if (showProgress) std::fprintf(stderr, "\r                      \r");
+    if (!written) {
+        std::cerr << written.message() << "\n";
+        return kExitFailed;
+    }
+    std::cout << bramel::kExported << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,5 +231,6 @@ int main(int argc, char** argv) {
     if (args[0] == "import") return runImport({args.begin() + 1, args.end()});
     if (args[0] == "stats") return runStats({args.begin() + 1, args.end()});
     if (args[0] == "export-word") return runExportWord({args.begin() + 1, args.end()});
+    if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
     return usage("未知的命令 " + args[0]);
 }

@@ -68,6 +68,9 @@ public:
     int columnCount() const;
     std::string columnName(int i) const;
     Value column(int i) const;
+    // The column as text without copying it, valid until the next step or reset: empty
+    // for NULL, numbers as SQLite writes them.
+    std::string_view columnText(int i) const;
     std::int64_t columnInt(int i) const;
     sqlite3_stmt* raw() const { return stmt_; }
 

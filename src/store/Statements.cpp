@@ -82,6 +82,16 @@ BoundStatement exportTrueJudgements(const std::string& rightWord) {
     return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(rightWord)}};
 }
 
+BoundStatement exportGrid(const std::string& text) {
+    BoundStatement grid = gridFiltered(text);
+    grid.sql = "select 题干,答案,解析,A,B,C,D,E,F,收藏,标记,类型,纲要 from (" + grid.sql + ") order by id";
+    return grid;
+}
+
+BoundStatement countOf(const BoundStatement& selection) {
+    return {"select count(*) from (" + selection.sql + ")", selection.params};
+}
+
 BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord) {
     BoundStatement out;
     out.sql = "select * from t\n";

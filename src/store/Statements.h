@@ -70,6 +70,11 @@ BoundStatement exportTrueJudgements(const std::string& rightWord);
 inline constexpr const char* kExportAllOptionsChoice =
     "select 题干,答案,解析 from t where 题型=1 and len(答案)=全选数量";
 inline constexpr const char* kExportTemplate = "select 纲要,题干,答案,解析,A,B,C,D,E,F from t";
+// What the grid shows under `text`: its columns in its order, named as its headers, in
+// its row order.
+BoundStatement exportGrid(const std::string& text);
+// The number of rows `selection` gives.
+BoundStatement countOf(const BoundStatement& selection);
 
 // --- Word export -----------------------------------------------------------------
 // "select * from t", the clause of export scope `dtfw` (none for 0 and unknown values),

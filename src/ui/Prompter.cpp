@@ -40,7 +40,8 @@ QString QtPrompter::openFileName(QWidget* parent, const QString& caption, const 
 
 QString QtPrompter::saveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                  const QString& suggested) {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    // Choosing an existing file is the answer: the exports replace it without asking.
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor& color) {

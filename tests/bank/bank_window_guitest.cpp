@@ -116,8 +116,8 @@ void BankWindowTest::showsTheGivenControls() {
     };
     QCOMPARE(entries(w.pm_del), QStringList({"当前记录", "问答题"}));
     QCOMPARE(entries(w.Pm_Clear), QStringList({"刷题记录", "收藏", "标记", "选项前导字符"}));
-    QCOMPARE(entries(w.Pm_Exp), QStringList({"表格 (off)", "导入模板 (off)", "-", "仅选项错误判断题 (off)",
-                                             "仅选项正确判断题 (off)", "全选多选题 (off)", "更新全选标识"}));
+    QCOMPARE(entries(w.Pm_Exp), QStringList({"表格", "导入模板", "-", "仅选项错误判断题", "仅选项正确判断题",
+                                             "全选多选题", "更新全选标识"}));
 }
 
 void BankWindowTest::filterSearchesSevenFieldsWithQuotesAndWildcards() {

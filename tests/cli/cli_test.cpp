@@ -119,7 +119,7 @@ TEST(CliImport, BadArgumentsShowTheUsage) {
         {"import missing.xlsx", "找不到文件 missing.xlsx"},
         {"import --force q.csv", "未知的选项 --force"},
         {"import q.csv q.csv", "只能导入一个文件"},
-        {"export q.csv", "未知的命令 export"},
+        {"convert q.csv", "未知的命令 convert"},
         {"import .", "找不到文件 ."},
     };
     for (const auto& c : cases) {
