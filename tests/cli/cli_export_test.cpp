@@ -1,0 +1,135 @@
+// bramel-cli export in a working folder: each kind in both formats with the folder's
+// judgement words, the message and exit code of each outcome, and an existing file left
+// as it was when the export fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/AtomicFile.h"
+#include "support/BankFixture.h"
+#include "support/SheetReadBack.h"
+
+using namespace bramel;
+using namespace bramel::test;
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    std::string out, err;
+};
+
+// `prefix` goes before the command, e.g. to run it as another user.
+CliRun cli(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
+    const std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 " + prefix + " '" BRAMEL_BINARY_DIR
+                                "/bramel-cli' " + args + " >out.txt 2>err.txt";
+    const int rc = runCommand(command);
+    return {rc, readWholeFile(dir.file("out.txt")).value_or(""), readWholeFile(dir.file("err.txt")).value_or("")};
+}
+
+void seed(BankFixture& bank) {
+    ASSERT_TRUE(bank.ini.writeInteger("RightError", 1));  // 正确 / 错误
+    bank.add({"一", 1, "q1", {"a", "b", "c"}, "ABC", ""});
+    bank.add({"一", 2, "q2", {}, "正确", ""});
+    bank.add({"二", 2, "q3", {}, "错误", ""});
+    bank.add({"二", 2, "q4", {}, "对", ""});
+    for (const char* count : statements::kOptionCounts) ASSERT_TRUE(bank.db->execute(count));
+}
+
+}  // namespace
+
+TEST(CliExport, EachKindInBothFormats) {
+    BankFixture bank;
+    seed(bank);
+    const struct {
+        const char* args;
+        const char* file;
+        const char* sheet;
+        std::vector<std::string> stems;  // column 1 below the header
+    } cases[] = {
+        {"export grid g", "g.xls", "题库管理", {"q1", "q2", "q3", "q4"}},
+        {"export grid g.xlsx", "g.xlsx", "题库管理", {"q1", "q2", "q3", "q4"}},
+        {"export template t.xls", "t.xls", "Bramel", {"一", "一", "二", "二"}},
+        {"export template t.xlsx", "t.xlsx", "Bramel", {"一", "一", "二", "二"}},
+        {"export wrong-judgement w", "w", "Bramel", {"q3"}},
+        {"export wrong-judgement w.xlsx", "w.xlsx", "Bramel", {"q3"}},
+        {"export right-judgement r.xls", "r.xls", "Bramel", {"q2"}},
+        {"export right-judgement r.xlsx", "r.xlsx", "Bramel", {"q2"}},
+        {"export all-choice a.xls", "a.xls", "Bramel", {"q1"}},
+        {"export all-choice a.xlsx", "a.xlsx", "Bramel", {"q1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = cli(bank.dir, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "数据已成功导出!\n");
+        // "w" is an .xls under the name as given: copy it where the reader sees the format.
+        std::string path = bank.dir.file(c.file);
+        if (std::string(c.file) == "w") {
+            writeFile(path + ".xls", readWholeFile(path).value_or(""));
+            path += ".xls";
+        }
+        const ReadBack back = readBack(path);
+        ASSERT_EQ(back.failure, "");
+        EXPECT_EQ(back.sheetNames, std::vector<std::string>{c.sheet});
+        std::vector<std::string> stems;
+        for (size_t r = 1; r < back.rows.size(); ++r) stems.push_back(back.rows[r].at(0));
+        EXPECT_EQ(stems, c.stems);
+    }
+}
+
+TEST(CliExport, FailureKeepsTheOldFileAndExits1) {
+    BankFixture bank;
+    seed(bank);
+    bank.add({"三", 3, std::string(40000, 'x'), {}, "答", ""});
+    writeFile(bank.dir.file("old.xls"), "old bytes");
+    CliRun run = cli(bank.dir, "export template old.xls");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "导出出错!错误提示为：\n第 6 行 B 列的文字有 40000 个字符，超出了 Excel 单元格最多 32767 个字符的上限。\n");
+    EXPECT_EQ(readWholeFile(bank.dir.file("old.xls")), "old bytes");
+
+    // A folder the user may not write in. Root writes anywhere, so as root the command
+    // runs as nobody, on a bank that nobody may use.
+    ASSERT_TRUE(bank.db->execute("delete from t where 题型=3"));
+    const std::string locked = bank.dir.file("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+    writeFile(locked + "/old.xlsx", "old bytes");
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    std::string prefix;
+    if (::geteuid() == 0) {
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        ::chmod(bank.dir.path().c_str(), 0777);
+        for (const char* f : {"qbk.db", "qbk.db-wal", "qbk.db-shm", "bramel.ini"}) ::chmod(bank.dir.file(f).c_str(), 0666);
+    }
+    run = cli(bank.dir, "export grid locked/old.xlsx", prefix);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("导出出错!错误提示为：\n无法写入文件 locked/old.xlsx：", 0), 0u) << run.err;
+    EXPECT_EQ(readWholeFile(locked + "/old.xlsx"), "old bytes");
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST(CliExport, BadArgumentsShowTheUsageAndAMissingBankIsNoneMade) {
+    TempDir dir;
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"export", "缺少导出的种类和文件"},
+        {"export grid", "缺少导出的文件"},
+        {"export grids g.xls", "未知的导出种类 grids"},
+        {"export grid a.xls b.xls", "参数太多"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = cli(dir, c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("bramel-cli export 种类 文件"), std::string::npos);
+    }
+    const CliRun run = cli(dir, "export template t.xls");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "当前文件夹中没有题库 qbk.db\n");
+    EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));
+    EXPECT_FALSE(readWholeFile(dir.file("t.xls")));
+}
