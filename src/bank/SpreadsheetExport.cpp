@@ -29,8 +29,13 @@ constexpr const char* kFlagClear = "否";
 
 Result<int> writeSheet(Database& db, const ExportRequest& request, const std::string& path) {
     const BoundStatement selection = selectionOf(request);
-    auto total = db.scalar(statements::countOf(selection).sql, selection.params);
-    if (!total) return total.status();
+    // Counting costs a pass over the rows: only for whoever shows progress.
+    int expected = 0;
+    if (request.progress) {
+        auto total = db.scalar(statements::countOf(selection).sql, selection.params);
+        if (!total) return total.status();
+        expected = static_cast<int>(total->toInt());
+    }
     auto st = Statement::prepare(db, selection.sql);
     if (!st) return st.status();
     if (Status s = st->bind(selection.params); !s) return s;
@@ -45,7 +50,6 @@ Result<int> writeSheet(Database& db, const ExportRequest& request, const std::st
     std::vector<std::string_view> cells(header.begin(), header.end());
     if (Status s = sheet.addRow(cells); !s) return s;
 
-    const int expected = static_cast<int>(total->toInt());
     if (request.progress) request.progress(0, expected);
     int written = 0;
     for (;;) {

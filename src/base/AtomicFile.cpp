@@ -62,21 +62,23 @@ PendingFile::~PendingFile() {
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-Status PendingFile::write(const std::string& bytes) {
+Status PendingFile::write(const std::vector<std::string_view>& pieces) {
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0) return failure(path_, errno);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return failure(path_, err);
+    for (std::string_view piece : pieces) {
+        const char* p = piece.data();
+        size_t left = piece.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int err = errno;
+                ::close(fd);
+                return failure(path_, err);
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
     }
     return ::close(fd) == 0 ? Status::Ok() : failure(path_, errno);
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/Status.h"
 
@@ -28,8 +30,8 @@ public:
 
     // Where the library writes.
     const std::string& tempPath() const { return temp_; }
-    // Writes `bytes` as the temporary's whole content.
-    Status write(const std::string& bytes);
+    // Writes the concatenation of `pieces` as the temporary's whole content.
+    Status write(const std::vector<std::string_view>& pieces);
     // Flushes the temporary to disk and renames it over the target. On failure the
     // target is as it was and the temporary is removed.
     Status commit();

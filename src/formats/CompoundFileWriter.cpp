@@ -1,5 +1,6 @@
 #include "formats/CompoundFileWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -44,9 +45,9 @@ void putEntry(std::string& out, size_t at, std::string_view name, uint8_t type, 
 
 }  // namespace
 
-std::string compoundFileWithStream(std::string_view streamName, std::string stream) {
-    if (stream.size() < kMiniCutoff) stream.resize(kMiniCutoff, '\0');
-    const uint32_t streamSectors = sectorsFor(stream.size());
+CompoundFileFrame compoundFileFrame(std::string_view streamName, size_t streamSize) {
+    const size_t paddedSize = std::max(streamSize, kMiniCutoff);  // zero bytes the stream's records never reach
+    const uint32_t streamSectors = sectorsFor(paddedSize);
     const uint32_t dirSector = streamSectors;
 
     // The table must also cover its own sectors and those that list them.
@@ -71,50 +72,65 @@ std::string compoundFileWithStream(std::string_view streamName, std::string stre
     for (uint32_t s = 0; s < tableSectors; ++s) table[firstTable + s] = kTableSector;
     for (uint32_t s = 0; s < listSectors; ++s) table[firstList + s] = kListSector;
 
-    std::string out((size_t(totalSectors) + 1) * kSector, '\0');
-
-    // Header.
+    CompoundFileFrame frame;
+    std::string& head = frame.head;
+    head.assign(kSector, '\0');
     static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(out.data(), kSignature, sizeof kSignature);
-    put16(out, 0x18, 0x003E);  // minor version
-    put16(out, 0x1A, 0x0003);  // major version 3: 512-byte sectors
-    put16(out, 0x1C, 0xFFFE);  // little-endian
-    put16(out, 0x1E, 9);       // sector size 2^9
-    put16(out, 0x20, 6);       // mini sector size 2^6
-    put32(out, 0x2C, tableSectors);
-    put32(out, 0x30, dirSector);
-    put32(out, 0x38, static_cast<uint32_t>(kMiniCutoff));
-    put32(out, 0x3C, kEndOfChain);  // no mini allocation table
-    put32(out, 0x40, 0);
-    put32(out, 0x44, listSectors ? firstList : kEndOfChain);
-    put32(out, 0x48, listSectors);
+    std::memcpy(head.data(), kSignature, sizeof kSignature);
+    put16(head, 0x18, 0x003E);  // minor version
+    put16(head, 0x1A, 0x0003);  // major version 3: 512-byte sectors
+    put16(head, 0x1C, 0xFFFE);  // little-endian
+    put16(head, 0x1E, 9);       // sector size 2^9
+    put16(head, 0x20, 6);       // mini sector size 2^6
+    put32(head, 0x2C, tableSectors);
+    put32(head, 0x30, dirSector);
+    put32(head, 0x38, static_cast<uint32_t>(kMiniCutoff));
+    put32(head, 0x3C, kEndOfChain);  // no mini allocation table
+    put32(head, 0x40, 0);
+    put32(head, 0x44, listSectors ? firstList : kEndOfChain);
+    put32(head, 0x48, listSectors);
     for (uint32_t i = 0; i < kHeaderListed; ++i)
-        put32(out, 0x4C + 4 * size_t(i), i < tableSectors ? firstTable + i : kFree);
+        put32(head, 0x4C + 4 * size_t(i), i < tableSectors ? firstTable + i : kFree);
 
-    const auto sectorAt = [](uint32_t sector) { return (size_t(sector) + 1) * kSector; };
-    std::memcpy(out.data() + sectorAt(0), stream.data(), stream.size());
+    // The tail starts where the stream ends; sector positions are counted from the
+    // first sector after the header.
+    const size_t tailStart = streamSize;
+    std::string& tail = frame.tail;
+    tail.assign(size_t(totalSectors) * kSector - tailStart, '\0');
+    const auto at = [tailStart](uint32_t sector) { return size_t(sector) * kSector - tailStart; };
 
-    const size_t dir = sectorAt(dirSector);
-    putEntry(out, dir, "Root Entry", 5, 1, kEndOfChain, 0);
-    putEntry(out, dir + 128, streamName, 2, kNoEntry, 0, static_cast<uint32_t>(stream.size()));
+    const size_t dir = at(dirSector);
+    putEntry(tail, dir, "Root Entry", 5, 1, kEndOfChain, 0);
+    putEntry(tail, dir + 128, streamName, 2, kNoEntry, 0, static_cast<uint32_t>(paddedSize));
     for (size_t unused = 2; unused < 4; ++unused) {
-        put32(out, dir + 128 * unused + 0x44, kNoEntry);
-        put32(out, dir + 128 * unused + 0x48, kNoEntry);
-        put32(out, dir + 128 * unused + 0x4C, kNoEntry);
+        put32(tail, dir + 128 * unused + 0x44, kNoEntry);
+        put32(tail, dir + 128 * unused + 0x48, kNoEntry);
+        put32(tail, dir + 128 * unused + 0x4C, kNoEntry);
     }
 
-    for (size_t i = 0; i < table.size(); ++i) put32(out, sectorAt(firstTable) + 4 * i, table[i]);
+    for (size_t i = 0; i < table.size(); ++i) put32(tail, at(firstTable) + 4 * i, table[i]);
 
     // Table sectors past the header's 109, 127 to a list sector, the last entry of each
     // pointing to the next.
     for (uint32_t l = 0; l < listSectors; ++l) {
-        const size_t at = sectorAt(firstList + l);
+        const size_t list = at(firstList + l);
         for (uint32_t k = 0; k < kIdsPerSector - 1; ++k) {
             const uint32_t index = kHeaderListed + l * (kIdsPerSector - 1) + k;
-            put32(out, at + 4 * size_t(k), index < tableSectors ? firstTable + index : kFree);
+            put32(tail, list + 4 * size_t(k), index < tableSectors ? firstTable + index : kFree);
         }
-        put32(out, at + 4 * size_t(kIdsPerSector - 1), l + 1 < listSectors ? firstList + l + 1 : kEndOfChain);
+        put32(tail, list + 4 * size_t(kIdsPerSector - 1), l + 1 < listSectors ? firstList + l + 1 : kEndOfChain);
     }
+    return frame;
+}
+
+std::string compoundFileWithStream(std::string_view streamName, const std::vector<std::string_view>& pieces) {
+    size_t streamSize = 0;
+    for (std::string_view piece : pieces) streamSize += piece.size();
+    CompoundFileFrame frame = compoundFileFrame(streamName, streamSize);
+    std::string out = std::move(frame.head);
+    out.reserve(out.size() + streamSize + frame.tail.size());
+    for (std::string_view piece : pieces) out += piece;
+    out += frame.tail;
     return out;
 }
 

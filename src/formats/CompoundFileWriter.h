@@ -5,12 +5,22 @@
 // cut-off instead, which readers accept because the records end with their own EOF.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bramel {
 
-// The whole file: header, the stream's sectors, one directory sector ("Root Entry" and
-// the stream), the allocation table and, past 109 table sectors, the sectors that list
-// the rest of them. `streamName` is at most 31 characters of ASCII.
-std::string compoundFileWithStream(std::string_view streamName, std::string stream);
+// What goes around a stream of `streamSize` bytes: the file is `head`, the stream,
+// `tail`. The head is the header sector; the tail the zero bytes that fill the
+// stream's last sector (and pad a short stream to the cut-off), one directory sector
+// ("Root Entry" and the stream), the allocation table and, past 109 table sectors, the
+// sectors that list the rest of them. `streamName` is at most 31 characters of ASCII.
+struct CompoundFileFrame {
+    std::string head;
+    std::string tail;
+};
+CompoundFileFrame compoundFileFrame(std::string_view streamName, size_t streamSize);
+
+// The whole file around the concatenation of `pieces`.
+std::string compoundFileWithStream(std::string_view streamName, const std::vector<std::string_view>& pieces);
 
 }  // namespace bramel

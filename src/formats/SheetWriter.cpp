@@ -27,42 +27,50 @@ Result<std::unique_ptr<SheetWriter>> sheetWriterFor(const std::string& path, con
     return XlsWriter::create(path, sheetName);
 }
 
+namespace {
+
+// Decodes the character at `i`; its length in bytes, 0 when the bytes there are not
+// UTF-8 (overlong forms and surrogates included).
+size_t decode(std::string_view utf8, size_t i, uint32_t& code) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+        code = c;
+        return 1;
+    }
+    size_t len;
+    if (c >= 0xC2 && c <= 0xDF) len = 2, code = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, code = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, code = c & 0x07;
+    else return 0;
+    if (i + len > utf8.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto t = static_cast<unsigned char>(utf8[i + k]);
+        if ((t & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (t & 0x3F);
+    }
+    if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+}  // namespace
+
 size_t utf16Length(std::string_view utf8) {
     size_t units = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            ++units;
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t code;
-        if (c >= 0xC2 && c <= 0xDF) len = 2, code = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3, code = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4, code = c & 0x07;
-        else return SIZE_MAX;
-        if (i + len > utf8.size()) return SIZE_MAX;
-        for (size_t k = 1; k < len; ++k) {
-            const auto t = static_cast<unsigned char>(utf8[i + k]);
-            if ((t & 0xC0) != 0x80) return SIZE_MAX;
-            code = (code << 6) | (t & 0x3F);
-        }
-        if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return SIZE_MAX;
-        units += len == 4 ? 2 : 1;
-        i += len;
+    uint32_t code;
+    for (size_t i = 0, len; i < utf8.size(); i += len) {
+        if ((len = decode(utf8, i, code)) == 0) return SIZE_MAX;
+        units += code >= 0x10000 ? 2 : 1;
     }
     return units;
 }
 
-void appendUtf16(std::string_view utf8, std::u16string& out) {
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t code = len == 1 ? c : c & (0x7F >> len);
-        for (size_t k = 1; k < len && i + k < utf8.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+bool toUtf16(std::string_view utf8, std::u16string& out) {
+    out.reserve(out.size() + utf8.size());
+    uint32_t code;
+    for (size_t i = 0, len; i < utf8.size(); i += len) {
+        if ((len = decode(utf8, i, code)) == 0) return false;
         if (code >= 0x10000) {
             code -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -70,8 +78,8 @@ void appendUtf16(std::string_view utf8, std::u16string& out) {
         } else {
             out += static_cast<char16_t>(code);
         }
-        i += len;
     }
+    return true;
 }
 
 std::string cellPlace(int row, size_t column) {

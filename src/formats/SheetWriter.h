@@ -17,9 +17,9 @@ public:
     static constexpr size_t kMaxCellChars = 32767;
 
     virtual ~SheetWriter() = default;
-    // Appends the next row. Fails, adding nothing of the row, when the sheet is full or
-    // a text is not UTF-8 or longer than kMaxCellChars; the message says which limit
-    // and where.
+    // Appends the next row. Fails when the sheet is full or a text is not UTF-8 or
+    // longer than kMaxCellChars; the message says which limit and where. A writer that
+    // failed takes no more rows and saves nothing: it repeats the failure.
     virtual Status addRow(const std::vector<std::string_view>& cells) = 0;
     // Writes the workbook to a temporary file beside its path and renames it into
     // place; on failure the file at the path is as it was and no temporary is left.
@@ -37,8 +37,9 @@ bool isXlsName(const std::string& path);
 // UTF-16 code units of `utf8`; SIZE_MAX when it is not UTF-8 (overlong forms and
 // surrogates included).
 size_t utf16Length(std::string_view utf8);
-// Appends `utf8`, which utf16Length found valid, as UTF-16.
-void appendUtf16(std::string_view utf8, std::u16string& out);
+// Appends `utf8` as UTF-16 to `out`; false, with `out` partly filled, when `utf8` is
+// not UTF-8.
+bool toUtf16(std::string_view utf8, std::u16string& out);
 // "第 3 行 B 列的文字" for the 0-based row and column: where a cell's failure lies.
 std::string cellPlace(int row, size_t column);
 

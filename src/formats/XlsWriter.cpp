@@ -76,24 +76,75 @@ std::string xf(uint16_t format, bool style) {
 
 }  // namespace
 
-XlsWriter::StringTable::StringTable() {
+XlsWriter::StringTable::StringTable() : slots_(1 << 16, Slot{0, 0}) {
+    out_.reserve(8 << 20);  // a large reservation is only address space until written
     add16(out_, kSst);
     add16(out_, 0);
     add32(out_, 0);  // total uses and unique strings, filled in by records()
     add32(out_, 0);
 }
 
-uint32_t XlsWriter::StringTable::indexOf(std::string_view utf8) {
-    const auto [it, added] = index_.try_emplace(std::string(utf8), static_cast<uint32_t>(index_.size()));
-    if (added) {
-        std::u16string units;
-        appendUtf16(utf8, units);  // addRow checked it
-        append(units);
-    }
-    return it->second;
+uint32_t XlsWriter::StringTable::hashOf(std::string_view text) {
+    const size_t h = std::hash<std::string_view>()(text);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-void XlsWriter::StringTable::append(const std::u16string& text) {
+uint32_t XlsWriter::StringTable::indexOf(std::string_view utf8, uint32_t hash, size_t maxUnits, size_t& units) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.index == 0) break;
+        if (slot.hash == hash && texts_[slot.index - 1] == utf8) return slot.index - 1;
+    }
+    // Only a text not seen before needs checking: the table holds checked ones.
+    units_.clear();
+    if (!toUtf16(utf8, units_)) {
+        units = SIZE_MAX;
+        return kMissing;
+    }
+    units = units_.size();
+    if (units > maxUnits) return kMissing;
+    return add(utf8, hash, i);
+}
+
+void XlsWriter::StringTable::grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.index == 0) continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].index != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+uint32_t XlsWriter::StringTable::add(std::string_view utf8, uint32_t hash, size_t slot) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) {
+        grow();
+        const size_t mask = slots_.size() - 1;
+        for (slot = hash & mask; slots_[slot].index != 0;) slot = (slot + 1) & mask;
+    }
+    constexpr size_t kBlock = 1 << 20;
+    if (utf8.size() > blockLeft_) {
+        blockLeft_ = std::max(kBlock, utf8.size());
+        blocks_.push_back(std::make_unique<char[]>(blockLeft_));
+        free_ = blocks_.back().get();
+    }
+    char* kept = free_;
+    std::copy(utf8.begin(), utf8.end(), kept);
+    free_ += utf8.size();
+    blockLeft_ -= utf8.size();
+    const auto index = static_cast<uint32_t>(texts_.size());
+    texts_.emplace_back(kept, utf8.size());
+    slots_[slot] = Slot{hash, index + 1};
+    append();
+    return index;
+}
+
+void XlsWriter::StringTable::append() {
+    const std::u16string& text = units_;
     bool narrow = true;
     for (char16_t u : text) narrow = narrow && u <= 0xFF;
     const size_t unit = narrow ? 1 : 2;
@@ -106,9 +157,13 @@ void XlsWriter::StringTable::append(const std::u16string& text) {
     while (pos < text.size()) {
         size_t n = std::min((kMaxRecordData - used()) / unit, text.size() - pos);
         if (!narrow && n > 0 && pos + n < text.size() && isHighSurrogate(text[pos + n - 1])) --n;
+        const size_t at = out_.size();
+        out_.resize(at + n * unit);
+        char* to = out_.data() + at;
         for (size_t k = pos; k < pos + n; ++k) {
-            if (narrow) out_ += static_cast<char>(text[k]);
-            else add16(out_, static_cast<uint16_t>(text[k]));
+            const char16_t u = text[k];
+            *to++ = static_cast<char>(u & 0xFF);
+            if (!narrow) *to++ = static_cast<char>(u >> 8);
         }
         pos += n;
         if (pos < text.size()) {
@@ -130,12 +185,11 @@ void XlsWriter::StringTable::startContinue() {
     add16(out_, 0);
 }
 
-std::string XlsWriter::StringTable::records(uint32_t uses) const {
-    std::string out = out_;
-    patch16(out, recordStart_ + 2, static_cast<uint16_t>(out.size() - recordStart_ - 4));
-    patch32(out, 4, uses);
-    patch32(out, 8, static_cast<uint32_t>(index_.size()));
-    return out;
+std::vector<std::string_view> XlsWriter::StringTable::records(uint32_t uses) {
+    closeRecord();
+    patch32(out_, 4, uses);
+    patch32(out_, 8, static_cast<uint32_t>(texts_.size()));
+    return {out_};
 }
 
 Result<std::unique_ptr<SheetWriter>> XlsWriter::create(const std::string& path, std::string sheetName) {
@@ -145,34 +199,51 @@ Result<std::unique_ptr<SheetWriter>> XlsWriter::create(const std::string& path, 
 }
 
 Status XlsWriter::addRow(const std::vector<std::string_view>& cells) {
+    if (!failed_) return failed_;
     const int row = rows_ + 1;
     if (rows_ >= kMaxRows)
-        return Status::Error("第 " + std::to_string(row) + " 行超出了 .xls 文件每张工作表最多 " +
-                             std::to_string(kMaxRows) + " 行的上限；请改用以 .xlsx 结尾的文件名导出。");
+        return failed_ = Status::Error("第 " + std::to_string(row) + " 行超出了 .xls 文件每张工作表最多 " +
+                                       std::to_string(kMaxRows) + " 行的上限；请改用以 .xlsx 结尾的文件名导出。");
     if (cells.size() > kMaxColumns)
-        return Status::Error("第 " + std::to_string(row) + " 行有 " + std::to_string(cells.size()) +
-                             " 列，超出了 .xls 文件最多 256 列的上限。");
+        return failed_ = Status::Error("第 " + std::to_string(row) + " 行有 " + std::to_string(cells.size()) +
+                                       " 列，超出了 .xls 文件最多 256 列的上限。");
+    if (lastInColumn_.size() < cells.size()) lastInColumn_.resize(cells.size(), kMissing);
+    hashes_.resize(cells.size());
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const uint32_t index = lastInColumn_[c];
+        if (cells[c].empty() || (index != kMissing && strings_.text(index) == cells[c])) continue;
+        hashes_[c] = StringTable::hashOf(cells[c]);
+        strings_.prefetch(hashes_[c]);
+    }
     size_t first = cells.size(), last = 0;
     for (size_t c = 0; c < cells.size(); ++c) {
-        if (cells[c].empty()) continue;
-        const size_t length = utf16Length(cells[c]);
-        const std::string where = cellPlace(rows_, c);
-        if (length == SIZE_MAX) return Status::Error(where + "不是有效的 UTF-8 文本。");
-        if (length > kMaxCellChars)
-            return Status::Error(where + "有 " + std::to_string(length) + " 个字符，超出了 Excel 单元格最多 " +
-                                 std::to_string(kMaxCellChars) + " 个字符的上限。");
+        const std::string_view text = cells[c];
+        if (text.empty()) continue;
+        uint32_t& index = lastInColumn_[c];
+        if (index == kMissing || strings_.text(index) != text) {
+            size_t length = 0;
+            index = strings_.indexOf(text, hashes_[c], kMaxCellChars, length);
+            if (length == SIZE_MAX) return failed_ = Status::Error(cellPlace(rows_, c) + "不是有效的 UTF-8 文本。");
+            if (index == kMissing)
+                return failed_ = Status::Error(cellPlace(rows_, c) + "有 " + std::to_string(length) +
+                                               " 个字符，超出了 Excel 单元格最多 " + std::to_string(kMaxCellChars) +
+                                               " 个字符的上限。");
+        }
+        const size_t at = blockCells_.size();
+        blockCells_.resize(at + 14);
+        char* p = blockCells_.data() + at;
+        const auto put = [&p](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        put(kLabelSst, 2);
+        put(10, 2);
+        put(static_cast<uint32_t>(rows_), 2);
+        put(static_cast<uint32_t>(c), 2);
+        put(kTextCellXf, 2);
+        put(index, 4);
+        ++uses_;
         first = std::min(first, c);
         last = c + 1;
-    }
-    for (size_t c = first; c < last; ++c) {
-        if (cells[c].empty()) continue;
-        add16(blockCells_, kLabelSst);
-        add16(blockCells_, 10);
-        add16(blockCells_, static_cast<uint16_t>(rows_));
-        add16(blockCells_, static_cast<uint16_t>(c));
-        add16(blockCells_, kTextCellXf);
-        add32(blockCells_, strings_.indexOf(cells[c]));
-        ++uses_;
     }
     if (last > 0) {
         add16(blockRows_, kRow);
@@ -198,8 +269,11 @@ void XlsWriter::flushBlock() {
     blockCells_.clear();
 }
 
-std::string XlsWriter::bytes() const {
-    std::string book;
+std::string XlsWriter::bytes() { return compoundFileWithStream("Workbook", stream()); }
+
+std::vector<std::string_view> XlsWriter::stream() {
+    std::string& book = globals_;
+    book.clear();
     std::string d;
     const auto bof = [](uint16_t kind) {
         std::string b;
@@ -240,26 +314,29 @@ std::string XlsWriter::bytes() const {
     d += '\0';    // visible
     d += '\0';    // worksheet
     std::u16string name;
-    appendUtf16(sheetName_, name);
+    toUtf16(sheetName_, name);
     d += static_cast<char>(name.size());
     d += '\1';
     for (char16_t u : name) add16(d, static_cast<uint16_t>(u));
     record(book, kBoundSheet, d);
-    book += strings_.records(uses_);
-    record(book, kEof, {});
+    const std::vector<std::string_view> sst = strings_.records(uses_);
+    size_t sstSize = 0;
+    for (std::string_view piece : sst) sstSize += piece.size();
 
-    patch32(book, sheetOffsetAt, static_cast<uint32_t>(book.size()));
-    record(book, kBof, bof(0x0010));
+    std::string& sheet = sheetStart_;
+    sheet.clear();
+    record(sheet, kEof, {});  // of the workbook part
+    patch32(book, sheetOffsetAt, static_cast<uint32_t>(book.size() + sstSize + sheet.size()));
+    record(sheet, kBof, bof(0x0010));
     d.clear();
     add32(d, 0);
     add32(d, static_cast<uint32_t>(rows_));
     add16(d, 0);
     add16(d, static_cast<uint16_t>(columns_));
     add16(d, 0);
-    record(book, kDimensions, d);
-    book += cells_;
-    book += blockRows_;
-    book += blockCells_;
+    record(sheet, kDimensions, d);
+    std::string& end = sheetEnd_;
+    end.clear();
     d.clear();
     add16(d, 0x06B6);  // grid lines, headers, zeros, the selected sheet
     add16(d, 0);
@@ -268,13 +345,25 @@ std::string XlsWriter::bytes() const {
     add16(d, 0);
     add16(d, 0);
     add32(d, 0);
-    record(book, kWindow2, d);
-    record(book, kEof, {});
-    return compoundFileWithStream("Workbook", std::move(book));
+    record(end, kWindow2, d);
+    record(end, kEof, {});
+    std::vector<std::string_view> pieces{book};
+    pieces.insert(pieces.end(), sst.begin(), sst.end());
+    for (std::string_view piece : {std::string_view(sheet), std::string_view(cells_), std::string_view(blockRows_),
+                                   std::string_view(blockCells_), std::string_view(end)})
+        pieces.push_back(piece);
+    return pieces;
 }
 
 Status XlsWriter::save() {
-    if (Status s = file_.write(bytes()); !s) return s;
+    if (!failed_) return failed_;
+    std::vector<std::string_view> pieces = stream();
+    size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    const CompoundFileFrame frame = compoundFileFrame("Workbook", size);
+    pieces.insert(pieces.begin(), frame.head);
+    pieces.push_back(frame.tail);
+    if (Status s = file_.write(pieces); !s) return s;
     return file_.commit();
 }
 

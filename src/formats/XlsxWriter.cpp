@@ -43,6 +43,15 @@ XlsxWriter::~XlsxWriter() {
 }
 
 Status XlsxWriter::addRow(const std::vector<std::string_view>& cells) {
+    if (!failed_) return failed_;
+    failed_ = addCells(cells);
+    return failed_;
+}
+
+Status XlsxWriter::addCells(const std::vector<std::string_view>& cells) {
+    if (cells.size() > kMaxColumns)
+        return Status::Error("第 " + std::to_string(rows_ + 1) + " 行有 " + std::to_string(cells.size()) +
+                             " 列，超出了 .xlsx 文件最多 16384 列的上限。");
     if (rows_ >= kMaxRows)
         return Status::Error("第 " + std::to_string(rows_ + 1) + " 行超出了 .xlsx 文件每张工作表最多 " +
                              std::to_string(kMaxRows) + " 行的上限。");
@@ -54,7 +63,7 @@ Status XlsxWriter::addRow(const std::vector<std::string_view>& cells) {
             return Status::Error(cellPlace(rows_, c) + "有 " + std::to_string(length) + " 个字符，超出了 Excel 单元格最多 " +
                                  std::to_string(kMaxCellChars) + " 个字符的上限。");
     }
-    for (size_t c = 0; c < cells.size() && c < kMaxColumns; ++c) {
+    for (size_t c = 0; c < cells.size(); ++c) {
         if (cells[c].empty()) continue;
         if (cells[c].find("_x") != std::string_view::npos) cell_ = escapeXlsxText(cells[c]);
         else cell_.assign(cells[c]);
@@ -67,6 +76,7 @@ Status XlsxWriter::addRow(const std::vector<std::string_view>& cells) {
 }
 
 Status XlsxWriter::save() {
+    if (!failed_) return failed_;
     const lxw_error e = workbook_close(book_);
     book_ = nullptr;  // closed whatever the outcome
     if (e != LXW_NO_ERROR) return Status::Error(std::string("无法写入 .xlsx 工作簿：") + lxw_strerror(e));

@@ -26,12 +26,14 @@ public:
 
 private:
     explicit XlsxWriter(PendingFile file) : file_(std::move(file)) {}
+    Status addCells(const std::vector<std::string_view>& cells);
 
     PendingFile file_;
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* text_ = nullptr;
     int rows_ = 0;
+    Status failed_;
     std::string cell_;  // the cell being handed over, with its terminating zero
 };
 

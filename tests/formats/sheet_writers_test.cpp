@@ -99,8 +99,13 @@ TEST(SheetWriters, RefuseWhatTheFormatCannotHoldAndLeaveNothingBehind) {
         const Status refused = (*writer)->addRow({"ok", tooLong});
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.message(), "第 2 行 B 列的文字有 32769 个字符，超出了 Excel 单元格最多 32767 个字符的上限。");
-        EXPECT_FALSE((*writer)->addRow({"\xC0\xAF"}));  // not UTF-8
+        EXPECT_EQ((*writer)->save().message(), refused.message());  // a failed writer saves nothing
         writer->reset();
+
+        auto other = sheetWriterFor(dir.file(name), "Bramel");
+        ASSERT_TRUE(other);
+        EXPECT_EQ((*other)->addRow({"ok", "\xC0\xAF"}).message(), "第 1 行 B 列的文字不是有效的 UTF-8 文本。");
+        other->reset();
         EXPECT_EQ(filesIn(dir), std::vector<std::string>{});
     }
 
