@@ -1,7 +1,8 @@
 // The import template of large banks written as workbooks, against the floor of the
 // bare work: the same rows read with one prepared statement and their cell bytes
-// written to a file (.xls), or the same sheet's XML deflated into a zip with libzip
-// (.xlsx). Both floors flush their file to disk, as every export does.
+// written to a file (.xls), or the same rows read and the sheet's XML parts of our own
+// file deflated into a zip with libzip (.xlsx). Both floors flush their file to disk,
+// as every export does.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "bank/SpreadsheetExport.h"
@@ -55,40 +58,42 @@ void floorXls(Database& db, const std::string& path) {
     writeDurably(path, bytes);
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += ch;
-        }
+// The parts of `xlsx` that hold the sheet: its cells and their shared strings, if any.
+std::vector<std::pair<std::string, std::string>> sheetParts(const std::string& xlsx) {
+    int error = 0;
+    zip_t* archive = zip_open(xlsx.c_str(), ZIP_RDONLY, &error);
+    if (!archive) throw std::runtime_error("cannot open " + xlsx);
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const char* name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+        zip_file_t* file = zip_fopen(archive, name, 0);
+        if (!file && parts.empty()) throw std::runtime_error(std::string("no part ") + name);
+        if (!file) continue;  // texts inline in the sheet
+        std::string bytes;
+        char buffer[1 << 16];
+        for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+        zip_fclose(file);
+        parts.emplace_back(name, std::move(bytes));
     }
+    zip_discard(archive);
+    return parts;
 }
 
-void floorXlsx(Database& db, const std::string& path) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet><sheetData>";
-    int open = -1;
-    readTemplate(db, [&](int row, int column, std::string_view text) {
-        if (row != open) {
-            if (open >= 0) xml += "</row>";
-            xml += "<row r=\"" + std::to_string(row + 1) + "\">";
-            open = row;
-        }
-        xml += "<c r=\"";
-        xml += static_cast<char>('A' + column);
-        xml += std::to_string(row + 1) + "\" t=\"inlineStr\"><is><t>";
-        appendEscaped(xml, text);
-        xml += "</t></is></c>";
-    });
-    xml += "</row></sheetData></worksheet>";
+void floorXlsx(Database& db, const std::vector<std::pair<std::string, std::string>>& parts, const std::string& path) {
+    size_t cells = 0;
+    readTemplate(db, [&](int, int, std::string_view text) { cells += !text.empty(); });
+    if (cells == 0) throw std::runtime_error("no rows");
     fs::remove(path);
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    zip_source_t* source = zip_source_buffer(archive, xml.data(), xml.size(), 0);
-    if (!archive || !source || zip_file_add(archive, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE) < 0 ||
-        zip_close(archive) != 0)
-        throw std::runtime_error("libzip failed");
+    if (!archive) throw std::runtime_error("libzip failed");
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
+        // zlib's default level, the one libxlsxwriter deflates with (libzip's own default is its best).
+        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0)
+            throw std::runtime_error("libzip failed");
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("libzip failed");
     const int fd = ::open(path.c_str(), O_RDONLY);
     ::fsync(fd);
     ::close(fd);
@@ -113,9 +118,15 @@ int main() {
         const std::string path = out + "/" + file;
         const std::string floorPath = path + ".floor";
         const bool xlsx = std::string(file).ends_with(".xlsx");
+        // The floor of an .xlsx deflates the very sheet parts our file holds.
+        std::vector<std::pair<std::string, std::string>> parts;
+        if (xlsx) {
+            ours(*db, path, questions);
+            parts = sheetParts(path);
+        }
         const auto m = compare(
             kRuns, [&] { ours(*db, path, questions); },
-            [&] { xlsx ? floorXlsx(*db, floorPath) : floorXls(*db, floorPath); });
+            [&] { xlsx ? floorXlsx(*db, parts, floorPath) : floorXls(*db, floorPath); });
         report(name, m.ours, m.floor);
     }
 }

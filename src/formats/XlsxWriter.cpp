@@ -30,7 +30,11 @@ Result<std::unique_ptr<SheetWriter>> XlsxWriter::create(const std::string& path,
     auto file = PendingFile::create(path);
     if (!file) return file.status();
     std::unique_ptr<XlsxWriter> writer(new XlsxWriter(std::move(file.value())));
-    writer->book_ = workbook_new(writer->file_.tempPath().c_str());
+    // Rows come in order, so each can go out as soon as it is complete: no cell tree
+    // and no shared-string table in memory, the texts inline in the sheet.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    writer->book_ = workbook_new_opt(writer->file_.tempPath().c_str(), &options);
     if (writer->book_) writer->sheet_ = workbook_add_worksheet(writer->book_, sheetName.c_str());
     if (writer->sheet_) writer->text_ = workbook_add_format(writer->book_);
     if (!writer->text_) return Status::Error("无法建立 .xlsx 工作簿（内存不足或工作表名无效）。");

@@ -96,12 +96,6 @@ TEST(SpreadsheetExport, EachExportReadsBackInBothFormats) {
             ASSERT_EQ(back.failure, "");
             EXPECT_EQ(back.sheetNames, std::vector<std::string>{c.sheet});
             Rows expected = c.rows;
-            // openpyxl does not undo the escaped carriage return (Excel does; the
-            // round trip below checks it through the import).
-            if (std::string(name).ends_with("xlsx"))
-                for (auto& row : expected)
-                    for (auto& cell : row)
-                        if (cell == "line\r\nbreak") cell = "line_x000D_\nbreak";
             for (auto& row : expected)
                 while (!row.empty() && row.back().empty()) row.pop_back();
             EXPECT_EQ(back.rows, expected);

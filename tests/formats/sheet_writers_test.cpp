@@ -59,10 +59,8 @@ TEST(SheetWriters, TextsReadBackAsTyped) {
         {"outside the BMP", {"𠀀𠀁", "😀 and 𝄞"}},
         {"empty cells between", {"", "B only", "", "D only"}},
         {"looks like numbers or formulas", {"007", "=1+1", "1e5", "TRUE", "-0", "2024-03-15"}},
-        // openpyxl 3.0 undoes only the escaped underscore, which is all these need; a
-        // carriage return, stored escaped, is left to the import's round trip.
-        {"escape-like text", {"_x0041_", "a_x000D_b", "_xZZZZ_", "_x12_"}},
-        {"line breaks and tabs", {"line\nbreak", "tab\there"}},
+        {"escape-like text", {"_x0041_", "a_x000D_b", "_x005F_", "_xZZZZ_", "_x12_"}},
+        {"control characters", {"line\nbreak", "tab\there", "cr\r\nlf", "bell\a"}},
         {"the longest cell", {repeat("x", SheetWriter::kMaxCellChars - 1) + "中"}},
         {"longest in pairs", {repeat("😀", SheetWriter::kMaxCellChars / 2)}},
         {"long narrow and wide", {repeat("ab", 9000), repeat("字", 9000)}},

@@ -2,6 +2,7 @@
 # openpyxl for .xlsx) and prints, hex-encoded so any text survives: the sheet names on
 # the first line, then one line per row, cells separated by tabs, trailing empty cells
 # dropped. A cell that is not text reads as "<not text> " + its repr.
+import re
 import sys
 
 
@@ -28,6 +29,11 @@ def xls_rows(path):
     return book.sheet_names(), rows
 
 
+# openpyxl 3.0 hands over inline texts as stored; Excel and LibreOffice read each
+# _xHHHH_ in them as the character it names, so the same rule is applied here.
+ESCAPED = re.compile(r"_x([0-9A-Fa-f]{4})_")
+
+
 def xlsx_rows(path):
     import openpyxl
     book = openpyxl.load_workbook(path)
@@ -39,7 +45,7 @@ def xlsx_rows(path):
             if cell.value is None:
                 row.append("")
             elif cell.data_type == "s" and isinstance(cell.value, str):
-                row.append(cell.value)
+                row.append(ESCAPED.sub(lambda m: chr(int(m.group(1), 16)), cell.value))
             else:
                 row.append("<not text> " + repr(cell.value))
         rows.append(row)
