@@ -1,7 +1,8 @@
 #pragma once
-// The Excel 2007 workbook (.xlsx) through libxlsxwriter, which keeps the cells until
-// save() writes the package. A text holding what the format reads as an escaped
-// character (`_x0041_`) is stored with its underscore escaped, so it reads back as typed.
+// The Excel 2007 workbook (.xlsx) through libxlsxwriter, each row written to its
+// working file as it comes, the texts inline; save() writes the package. A text
+// holding what the format reads as an escaped character (`_x0041_`) is stored with its
+// underscore escaped, so it reads back as typed.
 #include <string>
 
 #include "base/AtomicFile.h"
