@@ -23,7 +23,7 @@ BoundStatement selectionOf(const ExportRequest& request) {
 }
 
 // The grid shows its two flag columns as boxes; a text cell says what the box says.
-constexpr int kGridFlagColumns[] = {9, 10};  // 收藏, 标记
+bool isGridFlag(const std::string& column) { return column == "收藏" || column == "标记"; }
 constexpr const char* kFlagSet = "是";
 constexpr const char* kFlagClear = "否";
 
@@ -46,7 +46,11 @@ Result<int> writeSheet(Database& db, const ExportRequest& request, const std::st
 
     const int columns = st->columnCount();
     std::vector<std::string> header;
-    for (int c = 0; c < columns; ++c) header.push_back(st->columnName(c));
+    std::vector<int> flags;
+    for (int c = 0; c < columns; ++c) {
+        header.push_back(st->columnName(c));
+        if (request.kind == ExportKind::Grid && isGridFlag(header.back())) flags.push_back(c);
+    }
     std::vector<std::string_view> cells(header.begin(), header.end());
     if (Status s = sheet.addRow(cells); !s) return s;
 
@@ -57,9 +61,7 @@ Result<int> writeSheet(Database& db, const ExportRequest& request, const std::st
         if (!more) return more.status();
         if (!more.value()) break;
         for (int c = 0; c < columns; ++c) cells[static_cast<size_t>(c)] = st->columnText(c);
-        if (request.kind == ExportKind::Grid)
-            for (int c : kGridFlagColumns)
-                if (c < columns) cells[static_cast<size_t>(c)] = st->columnInt(c) ? kFlagSet : kFlagClear;
+        for (int c : flags) cells[static_cast<size_t>(c)] = st->columnInt(c) ? kFlagSet : kFlagClear;
         if (Status s = sheet.addRow(cells); !s) return s;
         if (++written % kProgressStep == 0 && request.progress) request.progress(written, std::max(expected, written));
     }

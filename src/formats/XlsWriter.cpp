@@ -9,6 +9,7 @@ namespace bramel {
 namespace {
 
 constexpr size_t kMaxRecordData = 8224;
+constexpr size_t kMaxStreamBytes = 0x7FFFFFFF;
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031,
                    kFormat = 0x041E, kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085, kSst = 0x00FC,
                    kContinue = 0x003C, kDimensions = 0x0200, kRow = 0x0208, kLabelSst = 0x00FD, kWindow2 = 0x023E;
@@ -360,6 +361,9 @@ Status XlsWriter::save() {
     std::vector<std::string_view> pieces = stream();
     size_t size = 0;
     for (std::string_view piece : pieces) size += piece.size();
+    // The container counts a stream's bytes in 32 bits, and readers stop at 2 GB.
+    if (size > kMaxStreamBytes)
+        return failed_ = Status::Error("工作表的内容超过了 .xls 文件 2 GB 的上限；请改用以 .xlsx 结尾的文件名导出。");
     const CompoundFileFrame frame = compoundFileFrame("Workbook", size);
     pieces.insert(pieces.begin(), frame.head);
     pieces.push_back(frame.tail);
