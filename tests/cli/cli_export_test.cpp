@@ -129,7 +129,7 @@ TEST(CliExport, BadArgumentsShowTheUsageAndAMissingBankIsNoneMade) {
     }
     const CliRun run = cli(dir, "export template t.xls");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "当前文件夹中没有题库 qbk.db\n");
+    EXPECT_EQ(run.err, "找不到题库文件 qbk.db\n");
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));
     EXPECT_FALSE(readWholeFile(dir.file("t.xls")));
 }
