@@ -56,7 +56,7 @@ size_t decode(std::string_view utf8, size_t i, uint32_t& code) {
 
 }  // namespace
 
-size_t utf16Length(std::string_view utf8) {
+size_t checkedUtf16Length(std::string_view utf8) {
     size_t units = 0;
     uint32_t code;
     for (size_t i = 0, len; i < utf8.size(); i += len) {

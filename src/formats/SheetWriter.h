@@ -36,7 +36,7 @@ bool isXlsName(const std::string& path);
 
 // UTF-16 code units of `utf8`; SIZE_MAX when it is not UTF-8 (overlong forms and
 // surrogates included).
-size_t utf16Length(std::string_view utf8);
+size_t checkedUtf16Length(std::string_view utf8);
 // Appends `utf8` as UTF-16 to `out`; false, with `out` partly filled, when `utf8` is
 // not UTF-8.
 bool toUtf16(std::string_view utf8, std::u16string& out);

@@ -61,7 +61,7 @@ Status XlsxWriter::addCells(const std::vector<std::string_view>& cells) {
                              std::to_string(kMaxRows) + " 行的上限。");
     for (size_t c = 0; c < cells.size(); ++c) {
         if (cells[c].empty()) continue;
-        const size_t length = utf16Length(cells[c]);
+        const size_t length = checkedUtf16Length(cells[c]);
         if (length == SIZE_MAX) return Status::Error(cellPlace(rows_, c) + "不是有效的 UTF-8 文本。");
         if (length > kMaxCellChars)
             return Status::Error(cellPlace(rows_, c) + "有 " + std::to_string(length) + " 个字符，超出了 Excel 单元格最多 " +
