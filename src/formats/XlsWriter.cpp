@@ -40,7 +40,6 @@ void record(std::string& out, uint16_t type, const std::string& data) {
     out += data;
 }
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
 std::string font() {
     std::string d;
@@ -99,14 +98,10 @@ uint32_t XlsWriter::StringTable::indexOf(std::string_view utf8, uint32_t hash, s
         if (slot.hash == hash && texts_[slot.index - 1] == utf8) return slot.index - 1;
     }
     // Only a text not seen before needs checking: the table holds checked ones.
-    units_.clear();
-    if (!toUtf16(utf8, units_)) {
-        units = SIZE_MAX;
-        return kMissing;
-    }
-    units = units_.size();
-    if (units > maxUnits) return kMissing;
-    return add(utf8, hash, i);
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    units = ascii ? utf8.size() : checkedUtf16Length(utf8);
+    if (units == SIZE_MAX || units > maxUnits) return kMissing;
+    return add(utf8, hash, i, units, ascii);
 }
 
 void XlsWriter::StringTable::grow() {
@@ -121,7 +116,7 @@ void XlsWriter::StringTable::grow() {
     }
 }
 
-uint32_t XlsWriter::StringTable::add(std::string_view utf8, uint32_t hash, size_t slot) {
+uint32_t XlsWriter::StringTable::add(std::string_view utf8, uint32_t hash, size_t slot, size_t units, bool ascii) {
     if ((texts_.size() + 1) * 2 > slots_.size()) {
         grow();
         const size_t mask = slots_.size() - 1;
@@ -140,39 +135,61 @@ uint32_t XlsWriter::StringTable::add(std::string_view utf8, uint32_t hash, size_
     const auto index = static_cast<uint32_t>(texts_.size());
     texts_.emplace_back(kept, utf8.size());
     slots_[slot] = Slot{hash, index + 1};
-    append();
+    append(utf8, units, ascii);
     return index;
 }
 
-void XlsWriter::StringTable::append() {
-    const std::u16string& text = units_;
-    bool narrow = true;
-    for (char16_t u : text) narrow = narrow && u <= 0xFF;
-    const size_t unit = narrow ? 1 : 2;
+void XlsWriter::StringTable::append(std::string_view utf8, size_t units, bool ascii) {
     const auto used = [this] { return out_.size() - recordStart_ - 4; };
-    const size_t firstChar = text.empty() ? 0 : (!narrow && isHighSurrogate(text[0]) ? 4 : unit);
+    // The count and flags stay with the first character, whole.
+    const size_t firstChar = utf8.empty() ? 0 : ascii ? 1 : static_cast<unsigned char>(utf8[0]) >= 0xF0 ? 4 : 2;
     if (used() + 3 + firstChar > kMaxRecordData) startContinue();
-    add16(out_, static_cast<uint16_t>(text.size()));
-    out_ += static_cast<char>(narrow ? 0 : 1);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t n = std::min((kMaxRecordData - used()) / unit, text.size() - pos);
-        if (!narrow && n > 0 && pos + n < text.size() && isHighSurrogate(text[pos + n - 1])) --n;
-        const size_t at = out_.size();
-        out_.resize(at + n * unit);
-        char* to = out_.data() + at;
-        for (size_t k = pos; k < pos + n; ++k) {
-            const char16_t u = text[k];
-            *to++ = static_cast<char>(u & 0xFF);
-            if (!narrow) *to++ = static_cast<char>(u >> 8);
-        }
-        pos += n;
-        if (pos < text.size()) {
+    add16(out_, static_cast<uint16_t>(units));
+    out_ += static_cast<char>(ascii ? 0 : 1);  // one byte a character, or UTF-16
+    if (ascii) {
+        for (size_t pos = 0;;) {
+            const size_t n = std::min(kMaxRecordData - used(), utf8.size() - pos);
+            out_.append(utf8.data() + pos, n);
+            pos += n;
+            if (pos == utf8.size()) return;
             // The rest continues in the next record behind a repeated flags byte.
             startContinue();
-            out_ += static_cast<char>(narrow ? 0 : 1);
+            out_ += '\0';
         }
     }
+    // Room for every unit and a record break every 8,219 bytes; trimmed at the end.
+    size_t at = out_.size();
+    out_.resize(at + 2 * units + 5 * (2 * units / (kMaxRecordData - 5) + 1));
+    size_t room = kMaxRecordData - (at - recordStart_ - 4);
+    const auto put = [&](uint32_t unit) {
+        out_[at++] = static_cast<char>(unit & 0xFF);
+        out_[at++] = static_cast<char>(unit >> 8);
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t code = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        const size_t need = code >= 0x10000 ? 4 : 2;  // the halves of a pair stay together
+        if (need > room) {
+            patch16(out_, recordStart_ + 2, static_cast<uint16_t>(at - recordStart_ - 4));
+            recordStart_ = at;
+            put(kContinue);
+            put(0);
+            out_[at++] = '\1';
+            room = kMaxRecordData - 1;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            put(0xD800 + (code >> 10));
+            put(0xDC00 + (code & 0x3FF));
+        } else {
+            put(code);
+        }
+        room -= need;
+    }
+    out_.resize(at);
 }
 
 void XlsWriter::StringTable::closeRecord() {

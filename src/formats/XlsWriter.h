@@ -57,8 +57,9 @@ private:
             uint32_t index;  // + 1; 0: empty
         };
         void grow();
-        uint32_t add(std::string_view utf8, uint32_t hash, size_t slot);
-        void append();
+        uint32_t add(std::string_view utf8, uint32_t hash, size_t slot, size_t units, bool ascii);
+        // Appends the text's count, flags and characters, breaking records as needed.
+        void append(std::string_view utf8, size_t units, bool ascii);
         void startContinue();
         void closeRecord();
         std::string out_;
@@ -69,7 +70,6 @@ private:
         std::vector<std::unique_ptr<char[]>> blocks_;
         char* free_ = nullptr;  // in the last block
         size_t blockLeft_ = 0;
-        std::u16string units_;  // scratch for the text being added
     };
 
     XlsWriter(PendingFile file, std::string sheetName) : file_(std::move(file)), sheetName_(std::move(sheetName)) {}
