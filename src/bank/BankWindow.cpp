@@ -136,8 +136,6 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     N_ABCDEF = menuEntry(Pm_Exp, "N_ABCDEF", "全选多选题");
     N_UpdateABCDEF = menuEntry(Pm_Exp, "N_UpdateABCDEF", "更新全选标识");
 
-    // Built by later work; visibly unavailable until then.
-
     connect(edt1, &QLineEdit::textChanged, this, &Tfrm_grid::edt1Change);
     connect(btn_imp_xls, &QPushButton::clicked, this, &Tfrm_grid::btn_imp_xlsClick);
     connect(btn_tj, &QPushButton::clicked, this, &Tfrm_grid::btn_tjClick);
