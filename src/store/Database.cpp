@@ -1,8 +1,11 @@
 #include "store/Database.h"
 
 #include <sqlite3.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "store/SqlFunctions.h"
 
@@ -60,6 +63,38 @@ Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
     return bank;
 }
 
+// The column names of `table`; none when the file has no such table.
+Result<std::vector<std::string>> tableColumns(Database& db, const char* table) {
+    auto rows = db.rows(statements::kTableColumns, {Value(table)});
+    if (!rows) return rows.status();
+    std::vector<std::string> names;
+    for (const auto& row : *rows) names.push_back(row[0].toText());
+    return names;
+}
+
+// Whether the file holds the two tables of a bank with all their fields (names in any
+// letter case, as SQL matches them); the failure says what is missing. Reads only.
+Status checkBankSchema(Database& db) {
+    struct Table { const char* name; const char* caption; std::vector<const char*> fields; };
+    const Table tables[] = {
+        {statements::kQuestionTable, "题目表", {statements::kQuestionFields.begin(), statements::kQuestionFields.end()}},
+        {statements::kTypeTable, "题型表", {statements::kTypeFields.begin(), statements::kTypeFields.end()}}};
+    for (const Table& table : tables) {
+        auto columns = tableColumns(db, table.name);
+        if (!columns) return columns.status();
+        if (columns->empty()) return Status::Error(std::string("其中没有") + table.caption + " " + table.name + "。");
+        std::string missing;
+        for (const char* field : table.fields) {
+            const auto same = [field](const std::string& c) { return strcasecmp(c.c_str(), field) == 0; };
+            if (std::none_of(columns->begin(), columns->end(), same))
+                missing += (missing.empty() ? "" : "、") + std::string(field);
+        }
+        if (!missing.empty())
+            return Status::Error(std::string(table.caption) + " " + table.name + " 缺少字段 " + missing + "。");
+    }
+    return Status::Ok();
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
@@ -75,10 +110,9 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     if (Status s = configure(db, path); !s) return s;
 
     if (existed) {
-        // Read before anything writes: a file that is not a bank must stay untouched.
-        auto hasTable = out->scalar(statements::kHasQuestionTable);
-        if (!hasTable) return Status::Error("文件 " + path + " 不是题库：" + hasTable.message());
-        if (hasTable.value().toInt() == 0) return Status::Error("文件 " + path + " 不是题库：其中没有题目表 t。");
+        // Only reads until here: a file that is not a bank must stay as it was, and even
+        // the switch to WAL below rewrites its header.
+        if (Status s = checkBankSchema(*out); !s) return Status::Error("文件 " + path + " 不是题库：" + s.message());
     }
     if (Status s = exec(db, statements::kJournalWal, "无法打开题库 " + path + "："); !s) return s;
     if (Status s = exec(db, statements::kSynchronousFull, "无法打开题库 " + path + "："); !s) return s;

@@ -117,8 +117,19 @@ inline constexpr const char* kCommit = "commit";
 inline constexpr const char* kRollback = "rollback";
 
 // --- schema --------------------------------------------------------------------------
-inline constexpr const char* kHasQuestionTable =
-    "select count(*) from sqlite_master where type='table' and name='t'";
+// The columns of a table (named by the one parameter, any letter case); no rows when
+// there is no such table, a view included.
+inline constexpr const char* kTableColumns =
+    "select c.name from sqlite_master m join pragma_table_info(m.name) c "
+    "where m.type='table' and m.name=? collate nocase";
+// What a file must hold to be taken for a bank: the two tables with these fields. The
+// count views are not asked for: an older bank gets them made again.
+inline constexpr const char* kQuestionTable = "t";
+inline constexpr std::array<const char*, 21> kQuestionFields = {
+    "id", "randomid", "纲要", "题型", "题干", "A", "B", "C", "D", "E", "F", "答案", "解析",
+    "收藏", "标记", "答题状态", "全选数量", "输入", "乱序方案", "乱序输入", "乱序答案"};
+inline constexpr const char* kTypeTable = "tmlx";
+inline constexpr std::array<const char*, 2> kTypeFields = {"编号", "类型"};
 extern const char* const kSchema;
 // The bank's schema version: a bank below it gets the current count views when opened.
 inline constexpr int kSchemaVersion = 1;

@@ -72,22 +72,48 @@ TEST(DatabaseOpen, GivesABankOfAnEarlierVersionTheCurrentCountViewsAndKeepsItsQu
 
 TEST(DatabaseOpen, RefusesFilesThatAreNotBanksAndLeavesThemUntouched) {
     TempDir dir;
-    struct Case { const char* label; std::string bytes; };
-    const Case cases[] = {{"text file", "hello, this is not a database at all\n"},
-                          {"empty file", ""}};
+    const std::string bankTable =
+        "create table t (id integer primary key, randomid, 纲要, 题型, 题干, A, B, C, D, E, F, 答案, 解析, "
+        "收藏, 标记, 答题状态, 全选数量, 输入, 乱序方案, 乱序输入, 乱序答案);";
+    const std::string typeTable = "create table tmlx (编号, 类型);";
+    struct Case { const char* label; std::string sql; std::string bytes; const char* reason; };
+    const Case cases[] = {
+        {"text file", "", "hello, this is not a database at all\n", "file is not a database"},
+        {"empty file", "", "", "其中没有题目表 t。"},
+        {"no question table", "create table x(a);", "", "其中没有题目表 t。"},
+        {"t of other columns", "create table t(a, b);" + typeTable, "", "题目表 t 缺少字段 id、randomid、纲要"},
+        {"t lacking one field",
+         "create table t (id, randomid, 纲要, 题型, 题干, A, B, C, D, E, F, 答案, 解析, 收藏, 标记, 答题状态, "
+         "输入, 乱序方案, 乱序输入, 乱序答案);" + typeTable, "", "题目表 t 缺少字段 全选数量。"},
+        {"t a view", "create table q(a); create view t as select * from q;" + typeTable, "", "其中没有题目表 t。"},
+        {"no type table", bankTable, "", "其中没有题型表 tmlx。"},
+        {"type table lacking a field", bankTable + "create table tmlx (编号);", "", "题型表 tmlx 缺少字段 类型。"},
+    };
     for (const auto& c : cases) {
         const std::string path = dir.file(std::string(c.label) + ".db");
-        writeFile(path, c.bytes);
+        if (c.sql.empty()) writeFile(path, c.bytes);
+        else ASSERT_EQ(runCommand("sqlite3 '" + path + "' '" + c.sql + "'"), 0) << c.label;
+        const std::string before = readWholeFile(path).value();
         auto db = Database::open(path);
         ASSERT_FALSE(db) << c.label;
-        EXPECT_NE(db.message().find(path), std::string::npos) << c.label << ": " << db.message();
-        auto after = readWholeFile(path);
-        EXPECT_EQ(after.value_or("?"), c.bytes) << c.label;
+        EXPECT_EQ(db.message().rfind("文件 " + path + " 不是题库：", 0), 0u) << c.label << ": " << db.message();
+        EXPECT_NE(db.message().find(c.reason), std::string::npos) << c.label << ": " << db.message();
+        // Byte for byte: no switch to WAL, no journal left beside it.
+        EXPECT_EQ(readWholeFile(path).value_or("?"), before) << c.label;
+        EXPECT_FALSE(readWholeFile(path + "-wal")) << c.label;
     }
-    // An SQLite file without the question table.
-    const std::string other = dir.file("other.db");
-    ASSERT_EQ(runCommand("sqlite3 '" + other + "' 'create table x(a)'"), 0);
-    EXPECT_FALSE(Database::open(other));
+}
+
+TEST(DatabaseOpen, TakesABankMadeElsewhereWithItsOwnLetterCaseAndNoCountViews) {
+    TempDir dir;
+    const std::string path = dir.file("qbk.db");
+    ASSERT_EQ(runCommand("sqlite3 '" + path + "' 'create table T (ID integer primary key, RANDOMID, 纲要, 题型, "
+                         "题干, a, b, c, d, e, f, 答案, 解析, 收藏, 标记, 答题状态, 全选数量, 输入, 乱序方案, "
+                         "乱序输入, 乱序答案); create table TMLX (编号, 类型);'"),
+              0);
+    auto db = Database::open(path);
+    ASSERT_TRUE(db) << db.message();
+    EXPECT_EQ((*db)->scalar("pragma journal_mode")->toText(), "wal");
 }
 
 TEST(DatabaseOpen, ReportsAFolderThatCannotBeWritten) {

@@ -1,0 +1,11 @@
+// The parts of an .ods package (mimetype, content, view settings), given as named parts
+// and read through the same road as a file the user opens.
+#include "FuzzFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = fuzz::scratchPath(".ods");
+    const auto parts = fuzz::splitParts({reinterpret_cast<const char*>(data), size});
+    if (!fuzz::writeZip(path, parts)) return 0;
+    fuzz::openAndRead(path);
+    return 0;
+}
