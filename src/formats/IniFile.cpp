@@ -1,8 +1,13 @@
 #include "formats/IniFile.h"
 
-#include <strings.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 
 #include "base/Gbk.h"
@@ -11,121 +16,241 @@ namespace bramel {
 namespace {
 
 constexpr size_t kMaxValueBytes = 2047;
+// No settings file is anywhere near this; a larger one is taken for damage and not read,
+// rather than held in memory whole.
+constexpr off_t kMaxFileBytes = 64 << 20;
+// A file changed this long before we began reading it cannot change again without a
+// later change time; anything younger is compared byte for byte (see IniFile.h). File
+// systems that keep nanoseconds stamp with the kernel's clock tick (a few ms); those that
+// keep whole seconds (or two, as FAT does) need the longer wait.
+constexpr std::int64_t kTickNs = 50'000'000;
+constexpr std::int64_t kCoarseTickNs = 2'000'000'000;
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
 }
 
-bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// Names are compared as GBK text without regard to ASCII letter case; the second byte of
+// a double-byte character is never folded (it may look like a letter).
+template <class Visit>
+void forEachFoldedByte(std::string_view name, Visit visit) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x81 && i + 1 < name.size()) {
+            visit(c);
+            visit(static_cast<unsigned char>(name[++i]));
+        } else {
+            visit(c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c);
+        }
+    }
+}
 
-// One line of the file: its raw GBK bytes (kept as they are unless the line is
-// rewritten) and what it means.
-struct Line {
-    std::string raw;
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x81 && i + 1 < a.size()) {  // equal lead bytes keep both names in step
+            if (x != y || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (fold(x) != fold(y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t nameHash(std::string_view name) {
+    std::uint64_t h = 1469598103934665603ull;
+    forEachFoldedByte(name, [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; });
+    return h;
+}
+
+// What one line of the file means. Names and values are views of the line's GBK bytes.
+struct LineMeaning {
     enum Kind { Other, Section, Entry } kind = Other;
-    std::string name;       // section or key name, UTF-8
-    std::string rawValue;   // the entry's value, GBK bytes, trimmed
+    std::string_view name;
+    std::string_view value;  // an entry's, trimmed
 };
 
-Line parseLine(std::string raw) {
-    Line line;
-    line.raw = std::move(raw);
-    // Names are ASCII in practice; a line whose text is not GBK is kept but never matched.
-    const std::string text = trim(line.raw);
+LineMeaning classify(std::string_view raw) {
+    LineMeaning line;
+    const std::string_view text = trim(raw);
     if (text.empty() || text[0] == ';') return line;
     if (text[0] == '[') {
         const auto close = text.find(']');
-        if (close == std::string::npos) return line;
-        auto name = gbk::toUtf8(trim(text.substr(1, close - 1)));
-        if (!name) return line;
-        line.kind = Line::Section;
-        line.name = *name;
+        if (close == std::string_view::npos) return line;
+        line.name = trim(text.substr(1, close - 1));
+        // A header that is not GBK text names no section and ends none.
+        if (!gbk::toUtf8(std::string(line.name))) return line;
+        line.kind = LineMeaning::Section;
         return line;
     }
     const auto eq = text.find('=');
-    if (eq == std::string::npos) return line;
-    auto name = gbk::toUtf8(trim(text.substr(0, eq)));
-    if (!name) return line;
-    line.kind = Line::Entry;
-    line.name = *name;
-    line.rawValue = trim(text.substr(eq + 1));
+    if (eq == std::string_view::npos) return line;
+    line.kind = LineMeaning::Entry;
+    line.name = trim(text.substr(0, eq));
+    line.value = trim(text.substr(eq + 1));
     return line;
 }
 
-struct Document {
-    std::vector<Line> lines;
-    std::string eol = "\n";
-    bool finalEol = true;
+// Calls visit(line) for every line of `bytes`, without its line break.
+template <class Visit>
+void forEachLine(std::string_view bytes, Visit visit) {
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        std::string_view raw = bytes.substr(0, end);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        visit(raw);
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::int64_t now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+// A file's bytes, read without first filling the buffer with zeros.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
 };
 
-Document parse(const std::string& bytes) {
-    Document doc;
-    if (bytes.find("\r\n") != std::string::npos) doc.eol = "\r\n";
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) {
-            doc.lines.push_back(parseLine(bytes.substr(start)));
-            doc.finalEol = false;
+}  // namespace
+
+// The file as read once: its bytes, what identified it, and the entries of the section
+// by name (the first of each name counts, as for a reader going down the file).
+struct IniFile::Snapshot {
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // Where a name and its value lie in the bytes (a file is never larger than 4 GiB here).
+    struct Entry {
+        std::uint32_t nameAt, nameSize, valueAt, valueSize;
+    };
+
+    Stamp stamp;
+    bool settled = false;
+    FileBytes bytes;
+    std::vector<Entry> entries;
+    // Open addressing over entries: the high half of the name's hash, then 1 + its index;
+    // 0 is an empty slot. The hash half spares most comparisons of names.
+    std::vector<std::uint64_t> slots;
+
+    static Stamp stampOf(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    }
+    // Whether a read that began at `readAt` saw the file's last change for certain.
+    bool settledBy(std::int64_t readAt) const {
+        const bool coarse = stamp.changed % 1'000'000'000 == 0;
+        return readAt - stamp.changed > (coarse ? kCoarseTickNs : kTickNs);
+    }
+
+    std::string_view nameOf(const Entry& e) const { return {bytes.data.get() + e.nameAt, e.nameSize}; }
+    std::string_view valueOf(const Entry& e) const { return {bytes.data.get() + e.valueAt, e.valueSize}; }
+    Entry entryOf(std::string_view name, std::string_view value) const {
+        const char* base = bytes.data.get();
+        return {static_cast<std::uint32_t>(name.data() - base), static_cast<std::uint32_t>(name.size()),
+                static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())};
+    }
+    static std::uint64_t slotOf(std::uint64_t hash, size_t index) { return (hash & ~0xFFFFFFFFull) | (index + 1); }
+    const Entry& entryIn(std::uint64_t slot) const { return entries[(slot & 0xFFFFFFFF) - 1]; }
+
+    void index(std::string_view section) {
+        bool inSection = false, sectionSeen = false;
+        entries.reserve(bytes.size / 32);  // untouched capacity costs no memory
+        forEachLine(bytes.view(), [&](std::string_view raw) {
+            if (!inSection) {
+                // Outside the section only a header matters.
+                if (sectionSeen) return;
+                const auto first = std::find_if_not(raw.begin(), raw.end(), isBlank);
+                if (first == raw.end() || *first != '[') return;
+            }
+            const LineMeaning line = classify(raw);
+            if (line.kind == LineMeaning::Section) {
+                inSection = !sectionSeen && sameName(line.name, section);
+                sectionSeen = sectionSeen || inSection;
+            } else if (line.kind == LineMeaning::Entry && inSection) {
+                entries.push_back(entryOf(line.name, line.value));
+            }
+        });
+        size_t size = 16;
+        while (size < entries.size() + entries.size() / 2) size *= 2;
+        slots.assign(size, 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string_view name = nameOf(entries[i]);
+            const std::uint64_t hash = nameHash(name), slot = slotOf(hash, i);
+            for (size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
+                if (slots[at] == 0) {
+                    slots[at] = slot;
+                    break;
+                }
+                if ((slots[at] ^ slot) >> 32 == 0 && sameName(nameOf(entryIn(slots[at])), name))
+                    break;  // the first of a repeated name counts
+            }
+        }
+    }
+
+    // The value of the first entry named `name`, if there is one.
+    std::optional<std::string_view> find(std::string_view name) const {
+        const size_t mask = slots.size() - 1;
+        const std::uint64_t hash = nameHash(name);
+        for (size_t at = hash & mask; slots[at] != 0; at = (at + 1) & mask) {
+            if ((slots[at] ^ hash) >> 32 == 0 && sameName(nameOf(entryIn(slots[at])), name))
+                return valueOf(entryIn(slots[at]));
+        }
+        return std::nullopt;
+    }
+};
+
+namespace {
+
+// The whole file and its stamp, read through one descriptor so that both describe the
+// same file even when it is replaced meanwhile.
+bool readStamped(const std::string& path, FileBytes& bytes, struct stat& st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t capacity = ok ? static_cast<size_t>(st.st_size) : 0, filled = 0;
+    bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+    while (ok) {
+        if (filled == capacity) {  // it grew meanwhile
+            if (capacity > static_cast<size_t>(kMaxFileBytes)) {
+                ok = false;
+                break;
+            }
+            const size_t larger = capacity * 2 + 4096;
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::copy_n(bytes.data.get(), filled, grown.get());
+            bytes.data = std::move(grown);
+            capacity = larger;
+        }
+        const ssize_t n = ::read(fd, bytes.data.get() + filled, capacity - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
             break;
         }
-        std::string raw = bytes.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        doc.lines.push_back(parseLine(std::move(raw)));
-        start = end + 1;
+        filled += static_cast<size_t>(n);
     }
-    return doc;
-}
-
-std::string render(const Document& doc) {
-    std::string out;
-    for (size_t i = 0; i < doc.lines.size(); ++i) {
-        out += doc.lines[i].raw;
-        if (i + 1 < doc.lines.size() || doc.finalEol) out += doc.eol;
-    }
-    return out;
-}
-
-// Index range [first, end) of the entries of `section`; first == npos when absent.
-std::pair<size_t, size_t> sectionRange(const Document& doc, const std::string& section) {
-    for (size_t i = 0; i < doc.lines.size(); ++i) {
-        if (doc.lines[i].kind != Line::Section || !sameName(doc.lines[i].name, section)) continue;
-        size_t end = i + 1;
-        while (end < doc.lines.size() && doc.lines[end].kind != Line::Section) ++end;
-        return {i + 1, end};
-    }
-    return {std::string::npos, 0};
-}
-
-Status put(Document& doc, const std::string& section, const std::string& key, const std::string& value) {
-    auto gbkKey = gbk::fromUtf8(key);
-    auto gbkValue = gbk::fromUtf8(value);
-    if (!gbkKey || !gbkValue)
-        return Status::Error("设置 " + key + " 的值含有 GBK 编码无法保存的字符。");
-    auto [first, end] = sectionRange(doc, section);
-    if (first == std::string::npos) {
-        if (!doc.lines.empty() && !doc.finalEol) doc.finalEol = true;
-        doc.lines.push_back(parseLine("[" + *gbk::fromUtf8(section) + "]"));
-        first = end = doc.lines.size();
-    }
-    for (size_t i = first; i < end; ++i) {
-        Line& line = doc.lines[i];
-        if (line.kind == Line::Entry && sameName(line.name, key)) {
-            // Keep the name as the file spells it; only the value changes.
-            const auto eq = line.raw.find('=');
-            line.raw = trim(line.raw.substr(0, eq)) + "=" + *gbkValue;
-            line.rawValue = *gbkValue;
-            return Status::Ok();
-        }
-    }
-    // A new key goes after the section's last entry, before any blank lines.
-    size_t at = end;
-    while (at > first && trim(doc.lines[at - 1].raw).empty()) --at;
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), parseLine(*gbkKey + "=" + *gbkValue));
-    return Status::Ok();
+    ::close(fd);
+    bytes.size = filled;
+    return ok;
 }
 
 }  // namespace
@@ -133,28 +258,59 @@ Status put(Document& doc, const std::string& section, const std::string& key, co
 IniFile::IniFile(std::string path, std::string section, FileWriter writer)
     : path_(std::move(path)), section_(std::move(section)), writer_(std::move(writer)) {}
 
-bool IniFile::lookup(const std::string& key, std::string& value) const {
-    auto bytes = readWholeFile(path_);
-    if (!bytes) return false;
-    const Document doc = parse(*bytes);
-    auto [first, end] = sectionRange(doc, section_);
-    if (first == std::string::npos) return false;
-    for (size_t i = first; i < end; ++i) {
-        const Line& line = doc.lines[i];
-        if (line.kind != Line::Entry || !sameName(line.name, key)) continue;
-        std::string raw = line.rawValue.substr(0, kMaxValueBytes);
-        // Do not leave half of a double-byte character at the cut.
-        if (line.rawValue.size() > kMaxValueBytes) {
-            size_t i2 = 0;
-            while (i2 < raw.size()) i2 += static_cast<unsigned char>(raw[i2]) >= 0x81 ? 2 : 1;
-            if (i2 > raw.size()) raw.pop_back();
-        }
-        auto text = gbk::toUtf8(raw);
-        if (!text) return false;
-        value = *text;
-        return true;
+const IniFile::Snapshot* IniFile::snapshot() const {
+    struct stat st {};
+    // A device or a pipe in the file's place would never end (or never start).
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        cache_.reset();
+        return nullptr;
     }
-    return false;
+    const std::int64_t readAt = now();
+    if (cache_ && cache_->stamp == Snapshot::stampOf(st)) {
+        if (cache_->settled) return cache_.get();
+        // Young enough to have changed within one tick of the clock: look at the bytes.
+        FileBytes bytes;
+        struct stat again {};
+        if (readStamped(path_, bytes, again) && Snapshot::stampOf(again) == cache_->stamp &&
+            bytes.view() == cache_->bytes.view()) {
+            cache_->settled = cache_->settledBy(readAt);
+            return cache_.get();
+        }
+    }
+    auto fresh = std::make_shared<Snapshot>();
+    if (!readStamped(path_, fresh->bytes, st)) {
+        cache_.reset();
+        return nullptr;
+    }
+    if (st.st_size > kMaxFileBytes) {
+        cache_.reset();
+        return nullptr;
+    }
+    fresh->stamp = Snapshot::stampOf(st);
+    fresh->settled = fresh->settledBy(readAt);
+    fresh->index(gbk::fromUtf8(section_).value_or(section_));
+    cache_ = std::move(fresh);
+    return cache_.get();
+}
+
+bool IniFile::lookup(const std::string& key, std::string& value) const {
+    const Snapshot* file = snapshot();
+    if (!file) return false;
+    const auto name = gbk::fromUtf8(key);
+    if (!name) return false;
+    const auto stored = file->find(*name);
+    if (!stored) return false;
+    std::string raw(stored->substr(0, kMaxValueBytes));
+    // Do not leave half of a double-byte character at the cut.
+    if (stored->size() > kMaxValueBytes) {
+        size_t i = 0;
+        while (i < raw.size()) i += static_cast<unsigned char>(raw[i]) >= 0x81 ? 2 : 1;
+        if (i > raw.size()) raw.pop_back();
+    }
+    auto text = gbk::toUtf8(raw);
+    if (!text) return false;
+    value = *text;
+    return true;
 }
 
 std::string IniFile::readString(const std::string& key, const std::string& fallback) const {
@@ -211,10 +367,84 @@ Status IniFile::writeInteger(const std::string& key, int value) { return writeSt
 
 Status IniFile::writeBool(const std::string& key, bool value) { return writeString(key, value ? "1" : "0"); }
 
+namespace {
+
+// The file as lines to edit: each line's bytes are kept as they are unless it is the
+// line that changes.
+struct Document {
+    std::vector<std::string> lines;
+    std::string eol = "\n";
+    bool finalEol = true;
+};
+
+Document parse(const std::string& bytes) {
+    Document doc;
+    if (bytes.find("\r\n") != std::string::npos) doc.eol = "\r\n";
+    forEachLine(bytes, [&](std::string_view raw) { doc.lines.emplace_back(raw); });
+    doc.finalEol = bytes.empty() || bytes.back() == '\n';
+    return doc;
+}
+
+std::string render(const Document& doc) {
+    std::string out;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        out += doc.lines[i];
+        if (i + 1 < doc.lines.size() || doc.finalEol) out += doc.eol;
+    }
+    return out;
+}
+
+// Index range [first, end) of the lines of `section`; first == npos when absent.
+std::pair<size_t, size_t> sectionRange(const Document& doc, std::string_view section) {
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        const LineMeaning line = classify(doc.lines[i]);
+        if (line.kind != LineMeaning::Section || !sameName(line.name, section)) continue;
+        size_t end = i + 1;
+        while (end < doc.lines.size() && classify(doc.lines[end]).kind != LineMeaning::Section) ++end;
+        return {i + 1, end};
+    }
+    return {std::string::npos, 0};
+}
+
+Status put(Document& doc, const std::string& section, const std::string& key, const std::string& value) {
+    auto gbkKey = gbk::fromUtf8(key);
+    auto gbkValue = gbk::fromUtf8(value);
+    auto gbkSection = gbk::fromUtf8(section);
+    if (!gbkKey || !gbkValue || !gbkSection)
+        return Status::Error("设置 " + key + " 的值含有 GBK 编码无法保存的字符。");
+    auto [first, end] = sectionRange(doc, *gbkSection);
+    if (first == std::string::npos) {
+        doc.finalEol = true;
+        doc.lines.push_back("[" + *gbkSection + "]");
+        first = end = doc.lines.size();
+    }
+    for (size_t i = first; i < end; ++i) {
+        std::string& line = doc.lines[i];
+        const LineMeaning meaning = classify(line);
+        if (meaning.kind == LineMeaning::Entry && sameName(meaning.name, *gbkKey)) {
+            // Keep the name as the file spells it; only the value changes.
+            line = std::string(trim(std::string_view(line).substr(0, line.find('=')))) + "=" + *gbkValue;
+            return Status::Ok();
+        }
+    }
+    // A new key goes after the section's last entry, before any blank lines.
+    size_t at = end;
+    while (at > first && trim(doc.lines[at - 1]).empty()) --at;
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), *gbkKey + "=" + *gbkValue);
+    return Status::Ok();
+}
+
+}  // namespace
+
 Status IniFile::writeAll(const std::vector<std::pair<std::string, std::string>>& entries) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && st.st_size > kMaxFileBytes)
+        return Status::Error("设置文件 " + path_ + " 大于 64 MB，不像设置文件，没有改动它。");
     Document doc = parse(readWholeFile(path_).value_or(std::string()));
     for (const auto& [key, value] : entries)
         if (Status s = put(doc, section_, key, value); !s) return s;
+    // Whatever the writer did, the next read looks at the file again.
+    cache_.reset();
     return writer_(path_, render(doc));
 }
 

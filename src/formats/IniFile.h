@@ -1,7 +1,18 @@
 #pragma once
 // The settings file: one section of an INI text in GBK, names matched without regard
-// to case. Every read goes to the file (another program may have changed it); every
-// write replaces the file atomically and keeps every line it does not change.
+// to case. Every write replaces the file atomically and keeps every line it does not
+// change.
+//
+// Reads see the file as it is at that moment (another program may change it between
+// two reads), but the file is parsed only when it changed: each read compares the
+// file's stamp (device, inode, size, modification and change times) with the one it
+// was parsed at. A write of ours replaces the file, so its inode changes. An edit in
+// place changes the times, unless it lands within one tick of the file-system clock
+// of the edit that was parsed: while the file's change time is less than a tick (50 ms;
+// two seconds where the file system keeps whole seconds) older than the moment it was
+// read, a read also compares the file's bytes. A file of more than 64 MB is no settings
+// file: it is read as missing and never written. Not for use from two threads at once.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,11 +49,15 @@ public:
     static bool parseInteger(const std::string& text, int& out);
 
 private:
+    struct Snapshot;
+    // The file as parsed now, or null when it cannot be read.
+    const Snapshot* snapshot() const;
     bool lookup(const std::string& key, std::string& value) const;
 
     std::string path_;
     std::string section_;
     FileWriter writer_;
+    mutable std::shared_ptr<Snapshot> cache_;
 };
 
 }  // namespace bramel

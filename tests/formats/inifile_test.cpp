@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/Gbk.h"
 #include "formats/FontStyle.h"
@@ -26,6 +30,56 @@ TEST(IniFile, MatchesSectionAndKeyNamesWithoutRegardToCase) {
     EXPECT_EQ(ini.readInteger("DA_FontSize", 12), 20);
     EXPECT_EQ(ini.readInteger("Stfw", 7), 7);
     EXPECT_EQ(IniFile(dir.file("missing.ini")).readString("x", "default"), "default");
+}
+
+TEST(IniFile, TheFirstOfRepeatedNamesCountsAndLettersInsideChineseCharactersAreNotFolded) {
+    TempDir dir;
+    const std::string path = dir.file("bramel.ini");
+    // 丄 and 乤 differ only in a second byte that reads as 'A' or 'a'.
+    writeFile(path, "[option]\nSkip=0\nSKIP=1\n" + gbkOf("键丄") + "=1\n[Option]\nStfw=5\n");
+    IniFile ini(path);
+    EXPECT_FALSE(ini.readBool("skip", true));
+    EXPECT_EQ(ini.readInteger("Stfw", -1), -1);  // a second section of the same name is not read
+    EXPECT_EQ(ini.readInteger("键丄", -1), 1);
+    EXPECT_EQ(ini.readInteger("键乤", -1), -1);
+}
+
+TEST(IniFile, SeesEveryChangeMadeByAnotherProgramBetweenReads) {
+    TempDir dir;
+    const std::string path = dir.file("bramel.ini");
+    writeFile(path, "[Option]\nTmlx=1\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("Tmlx", -1), 1);
+    // Rewritten in place at once: same size, likely within the same clock tick.
+    writeFile(path, "[Option]\nTmlx=2\n");
+    EXPECT_EQ(ini.readInteger("Tmlx", -1), 2);
+    std::filesystem::remove(path);
+    EXPECT_EQ(ini.readInteger("Tmlx", -1), -1);
+
+    // A file old enough to be trusted by its stamp alone still shows an edit in place.
+    writeFile(path, "[Option]\nTmlx=3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(ini.readInteger("Tmlx", -1), 3);
+    EXPECT_EQ(ini.readInteger("Tmlx", -1), 3);
+    writeFile(path, "[Option]\nTmlx=4\n");
+    EXPECT_EQ(ini.readInteger("Tmlx", -1), 4);
+}
+
+TEST(IniFile, APipeOrAHugeFileInItsPlaceGivesTheDefaultsAndIsNotOverwritten) {
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(IniFile(pipe).readInteger("Tmlx", 7), 7);  // would block for ever if opened to read
+
+    const std::string huge = dir.file("huge.ini");
+    writeFile(huge, "[Option]\nTmlx=1\n");
+    ASSERT_EQ(::truncate(huge.c_str(), 65 << 20), 0);
+    IniFile ini(huge);
+    EXPECT_EQ(ini.readInteger("Tmlx", 7), 7);
+    EXPECT_FALSE(ini.writeInteger("Tmlx", 2));
+    struct stat st {};
+    ASSERT_EQ(::stat(huge.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 65 << 20);
 }
 
 TEST(IniFile, ReadsEachValueFormOrFallsBack) {
