@@ -324,7 +324,7 @@ void DrillPanel::fitStem() {
     // TG spans the panel; the panel's own width is right even before its layout ran.
     const int width = this->width();
     QFont font = TG->font();
-    font.setPointSize(qMax(1, stemFontSize_));
+    font.setPointSize(drawablePointSize(stemFontSize_));
     TG->setFont(font);
     TG->setMinimumHeight(0);  // else the label measures no lower than the last fit
     int height = TG->heightForWidth(width);

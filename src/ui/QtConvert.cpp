@@ -5,7 +5,7 @@ namespace bramel {
 void applyFontSpec(QWidget* w, const FontSpec& font) {
     QFont f = w->font();
     if (!font.name.empty()) f.setFamily(qs(font.name));
-    if (font.size > 0) f.setPointSize(font.size);
+    f.setPointSize(drawablePointSize(font.size));
     f.setBold(font.style.bold);
     f.setItalic(font.style.italic);
     f.setUnderline(font.style.underline);

@@ -123,6 +123,45 @@ private slots:
         QCOMPARE(w.settings().backColor, 255);
     }
 
+    void outOfRangeSizesAndColoursAreDrawnWithinReachAndStayInTheFile() {
+        Env env;
+        env.bank.add({"一", 0, std::string(400, 'x'), {"a", "b", "c"}, "A", ""});
+        TfrmMain w(env.context);
+        w.resize(800, 600);
+        w.show();
+        DrillPanel* drill = w.drillPanel();
+        struct Case { const char* size; int points; const char* colour; QColor drawn; };
+        const Case cases[] = {
+            {"2147483647", 200, "-1", QColor(255, 255, 255)},
+            {"-2147483648", 1, "-2147483648", QColor(0, 0, 0)},
+            {"0", 1, "2147483647", QColor(255, 255, 255)},
+            {"-12", 1, "16777216", QColor(0, 0, 0)},
+            {"201", 200, "0x1FF0000", QColor(0, 0, 255)},
+        };
+        for (const auto& c : cases) {
+            std::vector<std::pair<std::string, std::string>> entries = {{"BackColor", c.colour}};
+            for (const char* carrier : {"TG", "AA", "DA", "SR", "JX"}) {
+                entries.push_back({std::string(carrier) + "_FontSize", c.size});
+                entries.push_back({std::string(carrier) + "_FontColor", c.colour});
+            }
+            ASSERT_OK(env.bank.ini.writeAll(entries));
+            const auto file = readWholeFile(env.bank.ini.path());
+            w.LoadSettings();
+            QCOMPARE(w.palette().color(QPalette::Window), c.drawn);
+            for (QWidget* shown : std::initializer_list<QWidget*>{drill->rows[0], drill->Answer, drill->input, drill->lbl_jx,
+                                                                  drill->jx}) {
+                QCOMPARE(shown->font().pointSize(), c.points);
+                QCOMPARE(shown->palette().color(QPalette::WindowText), c.drawn);
+            }
+            // The stem starts from its stored size at every question and shrinks to fit.
+            QTest::mouseClick(w.btn_st, Qt::LeftButton);
+            QVERIFY(w.drilling());
+            QVERIFY(drill->TG->font().pointSize() >= 1 && drill->TG->font().pointSize() <= c.points);
+            QCOMPARE(readWholeFile(env.bank.ini.path()), file);
+            w.showDrillPanel(false);
+        }
+    }
+
     void errorDisplayShowsFailuresAndThrownErrorsOnce() {
         ScriptedPrompter prompter;
         ErrorDisplay errors(prompter);
