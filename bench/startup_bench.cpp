@@ -1,7 +1,10 @@
 // Start-up: a fresh process that creates and shows the main window until its first
-// frame is painted, against a fresh process doing the same with a bare window.
+// frame is painted, against a fresh process that shows a plain window with the same
+// title and the six home captions in the same fonts: what any Qt program showing this
+// Chinese text pays (the toolkit, the fonts, the first frame), and nothing of ours.
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <sys/wait.h>
@@ -39,14 +42,22 @@ private:
 int child(int argc, char** argv, bool ours) {
     QApplication app(argc, argv);
     ExitAtFirstPaint exitAtPaint;
+    substituteDesignFonts();
     if (!ours) {
-        QWidget bare;
-        bare.resize(1024, 768);
-        bare.installEventFilter(&exitAtPaint);
-        bare.show();
+        QWidget plain;
+        plain.setWindowTitle("Bramel");
+        plain.setFont(QFont("宋体", 9));
+        plain.resize(1024, 768);
+        const char* captions[] = {"开始刷题", "题库管理", "导出Word", "设置", "关于", "退出"};
+        for (int i = 0; i < 6; ++i) {
+            auto* button = new QPushButton(QString::fromUtf8(captions[i]), &plain);
+            button->setFont(QFont("微软雅黑", 22));
+            button->setGeometry(i % 2 ? 600 : 200, 230 + i / 2 * 117, 233, 87);
+        }
+        plain.installEventFilter(&exitAtPaint);
+        plain.show();
         return app.exec();
     }
-    substituteDesignFonts();
     auto db = Database::open(bench::outDir() + "/startup-bench.db");
     if (!db) return 1;
     IniFile ini(bench::outDir() + "/startup-bench.ini");
