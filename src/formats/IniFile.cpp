@@ -147,10 +147,11 @@ struct IniFile::Snapshot {
     Stamp stamp;
     bool settled = false;
     FileBytes bytes;
+    // The section's entries in file order, and beside them the hash of each name. A
+    // lookup runs down the hashes, which is cheaper than building a table for the few
+    // dozen keys a program asks for, and the first equal name is the one that counts.
     std::vector<Entry> entries;
-    // Open addressing over entries: the high half of the name's hash, then 1 + its index;
-    // 0 is an empty slot. The hash half spares most comparisons of names.
-    std::vector<std::uint64_t> slots;
+    std::vector<std::uint32_t> hashes;
 
     static Stamp stampOf(const struct stat& st) {
         return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
@@ -168,12 +169,10 @@ struct IniFile::Snapshot {
         return {static_cast<std::uint32_t>(name.data() - base), static_cast<std::uint32_t>(name.size()),
                 static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())};
     }
-    static std::uint64_t slotOf(std::uint64_t hash, size_t index) { return (hash & ~0xFFFFFFFFull) | (index + 1); }
-    const Entry& entryIn(std::uint64_t slot) const { return entries[(slot & 0xFFFFFFFF) - 1]; }
-
     void index(std::string_view section) {
         bool inSection = false, sectionSeen = false;
         entries.reserve(bytes.size / 32);  // untouched capacity costs no memory
+        hashes.reserve(bytes.size / 32);
         forEachLine(bytes.view(), [&](std::string_view raw) {
             if (!inSection) {
                 // Outside the section only a header matters.
@@ -187,32 +186,24 @@ struct IniFile::Snapshot {
                 sectionSeen = sectionSeen || inSection;
             } else if (line.kind == LineMeaning::Entry && inSection) {
                 entries.push_back(entryOf(line.name, line.value));
+                hashes.push_back(static_cast<std::uint32_t>(nameHash(line.name)));
             }
         });
-        size_t size = 16;
-        while (size < entries.size() + entries.size() / 2) size *= 2;
-        slots.assign(size, 0);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const std::string_view name = nameOf(entries[i]);
-            const std::uint64_t hash = nameHash(name), slot = slotOf(hash, i);
-            for (size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
-                if (slots[at] == 0) {
-                    slots[at] = slot;
-                    break;
-                }
-                if ((slots[at] ^ slot) >> 32 == 0 && sameName(nameOf(entryIn(slots[at])), name))
-                    break;  // the first of a repeated name counts
-            }
-        }
     }
 
     // The value of the first entry named `name`, if there is one.
     std::optional<std::string_view> find(std::string_view name) const {
-        const size_t mask = slots.size() - 1;
-        const std::uint64_t hash = nameHash(name);
-        for (size_t at = hash & mask; slots[at] != 0; at = (at + 1) & mask) {
-            if ((slots[at] ^ hash) >> 32 == 0 && sameName(nameOf(entryIn(slots[at])), name))
-                return valueOf(entryIn(slots[at]));
+        const auto hash = static_cast<std::uint32_t>(nameHash(name));
+        constexpr size_t kBlock = 32;  // a block without the hash is passed over in a few instructions
+        for (size_t first = 0; first < hashes.size(); first += kBlock) {
+            const size_t end = std::min(first + kBlock, hashes.size());
+            if (end - first == kBlock) {
+                bool any = false;
+                for (size_t i = first; i < end; ++i) any |= hashes[i] == hash;
+                if (!any) continue;
+            }
+            for (size_t i = first; i < end; ++i)
+                if (hashes[i] == hash && sameName(nameOf(entries[i]), name)) return valueOf(entries[i]);
         }
         return std::nullopt;
     }
@@ -229,7 +220,15 @@ bool readStamped(const std::string& path, FileBytes& bytes, struct stat& st) {
     size_t capacity = ok ? static_cast<size_t>(st.st_size) : 0, filled = 0;
     bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
     while (ok) {
-        if (filled == capacity) {  // it grew meanwhile
+        char probe;
+        char* into = filled < capacity ? bytes.data.get() + filled : &probe;
+        const ssize_t n = ::read(fd, into, filled < capacity ? capacity - filled : 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (into == &probe) {  // it grew while being read
             if (capacity > static_cast<size_t>(kMaxFileBytes)) {
                 ok = false;
                 break;
@@ -237,14 +236,9 @@ bool readStamped(const std::string& path, FileBytes& bytes, struct stat& st) {
             const size_t larger = capacity * 2 + 4096;
             auto grown = std::make_unique_for_overwrite<char[]>(larger);
             std::copy_n(bytes.data.get(), filled, grown.get());
+            grown[filled] = probe;
             bytes.data = std::move(grown);
             capacity = larger;
-        }
-        const ssize_t n = ::read(fd, bytes.data.get() + filled, capacity - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
         }
         filled += static_cast<size_t>(n);
     }
