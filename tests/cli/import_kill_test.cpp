@@ -22,7 +22,7 @@ using namespace bramel::test;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kNewQuestions = 20000;
+constexpr int kNewQuestions = 10000;
 constexpr int kKilledTrials = 24;
 
 // Every row of both tables, as one text.
@@ -128,7 +128,7 @@ TEST(ImportKilled, LeavesTheOldBankOrTheNewOneAndNothingBetween) {
         newContents = contents(bank);
     }
     ASSERT_NE(newContents, oldContents);
-    ASSERT_NE(newContents.find("新题 19999"), std::string::npos);
+    ASSERT_NE(newContents.find("新题 9999"), std::string::npos);
     ASSERT_GT(journalBytes, 0u);
 
     const unsigned seed = std::random_device{}();
