@@ -64,10 +64,25 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The folded bytes are packed eight to a word and each word mixed in: far fewer
+// dependent multiplications than a byte at a time, for the hundreds of thousands of names
+// a large file may hold.
 std::uint64_t nameHash(std::string_view name) {
-    std::uint64_t h = 1469598103934665603ull;
-    forEachFoldedByte(name, [&](unsigned char c) { h = (h ^ c) * 1099511628211ull; });
-    return h;
+    const auto mix = [](std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 32);
+    };
+    std::uint64_t h = name.size(), word = 0;
+    unsigned filled = 0;
+    forEachFoldedByte(name, [&](unsigned char c) {
+        word |= std::uint64_t{c} << (8 * filled);
+        if (++filled == 8) {
+            h = mix(h, word);
+            word = 0;
+            filled = 0;
+        }
+    });
+    return filled ? mix(h, word) : h;
 }
 
 // What one line of the file means. Names and values are views of the line's GBK bytes.
@@ -90,8 +105,10 @@ LineMeaning classify(std::string_view raw) {
         line.kind = LineMeaning::Section;
         return line;
     }
-    const auto eq = text.find('=');
-    if (eq == std::string_view::npos) return line;
+    // Names are short: a plain loop finds the '=' sooner than a library search would start.
+    size_t eq = 0;
+    while (eq < text.size() && text[eq] != '=') ++eq;
+    if (eq == text.size()) return line;
     line.kind = LineMeaning::Entry;
     line.name = trim(text.substr(0, eq));
     line.value = trim(text.substr(eq + 1));
