@@ -2,12 +2,16 @@
 // main window.
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
 
 #include "app/DesignFonts.h"
 #include "app/MainWindow.h"
+#include "app/WorkFolder.h"
 #include "formats/IniFile.h"
 #include "store/Database.h"
 #include "ui/ErrorDisplay.h"
@@ -37,6 +41,12 @@ public:
 int main(int argc, char** argv) {
     BramelApplication app(argc, argv);
     QApplication::setApplicationName("Bramel");
+    QApplication::setWindowIcon(QIcon(":/bramel.png"));
+    QGuiApplication::setDesktopFileName("bramel");
+    // Qt's own buttons and dialogs speak Chinese like the rest of the program, whatever the locale.
+    QTranslator qtTexts;
+    if (qtTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     bramel::substituteDesignFonts();
     if (!bramel::installQtTranslations(app))
         std::fprintf(stderr, "Qt 的中文翻译未安装（qt6-translations-l10n），标准按钮将显示英文\n");
@@ -44,6 +54,12 @@ int main(int argc, char** argv) {
     bramel::ErrorDisplay errors(prompter);
     app.errors = &errors;
 
+    if (const bramel::Status entered = bramel::enterWorkFolder(QApplication::arguments(), QDir::homePath());
+        !entered) {
+        std::fprintf(stderr, "%s\n", entered.message().c_str());
+        errors.show(entered);
+        return 1;
+    }
     const std::string folder = QDir::currentPath().toStdString();
     auto db = bramel::Database::open(folder + "/" + bramel::kBankFileName);
     if (!db) {
