@@ -39,8 +39,9 @@ set(CPACK_PACKAGE_NAME bramel)
 set(CPACK_PACKAGE_VENDOR Bramel)
 set(CPACK_PACKAGE_CONTACT "Bramel <bramel@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "题库刷题：导入题库，逐题练习和判题")
+# CPack puts the summary above these lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "题库刷题：导入题库，逐题练习和判题\n从工作簿（.xlsx、.xls、.ods、CSV）导入题库，按顺序或随机逐题练习单选、多选、判断和问答题，\n记录每次作答、收藏和标记，并可浏览、整理、统计和导出题库。附带命令行工具 bramel-cli。")
+    "从工作簿（.xlsx、.xls、.ods、CSV）导入题库，按顺序或随机逐题练习单选、多选、判断和问答题，\n记录每次作答、收藏和标记，并可浏览、整理、统计和导出题库。附带命令行工具 bramel-cli。")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
