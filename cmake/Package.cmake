@@ -21,8 +21,11 @@ add_custom_target(bramel_desktop_files ALL DEPENDS ${BRAMEL_ICON_PNG} ${BRAMEL_M
 # The window icon, from the same PNG, compiled into the program.
 qt_add_resources(bramel bramel_icon PREFIX "/" BASE ${CMAKE_BINARY_DIR}/packaging FILES ${BRAMEL_ICON_PNG})
 
+# Building either program makes the icon and the manual too, so a tree built only for its
+# programs still installs.
 foreach(program IN ITEMS bramel bramel-cli)
   if(TARGET ${program})
+    add_dependencies(${program} bramel_desktop_files)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
