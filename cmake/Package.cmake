@@ -52,4 +52,6 @@ set(CPACK_STRIP_FILES ON)
 # in them: the X11 platform plugin, the Chinese font and Qt's own texts in Chinese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
+# Exported documents open in LibreOffice Writer, else through the desktop's default handler.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer, xdg-utils")
 include(CPack)
