@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
@@ -43,10 +41,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Bramel");
     QApplication::setWindowIcon(QIcon(":/bramel.png"));
     QGuiApplication::setDesktopFileName("bramel");
-    // Qt's own buttons and dialogs speak Chinese like the rest of the program, whatever the locale.
-    QTranslator qtTexts;
-    if (qtTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
     bramel::substituteDesignFonts();
     if (!bramel::installQtTranslations(app))
         std::fprintf(stderr, "Qt 的中文翻译未安装（qt6-translations-l10n），标准按钮将显示英文\n");
