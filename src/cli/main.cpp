@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -46,6 +47,21 @@ int usage(const std::string& problem) {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The working folder's bank, for the commands that only read it: a folder without one
+// gets none made. Null once the reason is on standard error.
+std::unique_ptr<bramel::Database> openExistingBank() {
+    if (!isRegularFile(bramel::kBankFileName)) {
+        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
+        return nullptr;
+    }
+    auto db = bramel::Database::open(bramel::kBankFileName);
+    if (!db) {
+        std::cerr << db.message() << "\n";
+        return nullptr;
+    }
+    return std::move(*db);
 }
 
 // One line per row the import would read, its warnings below it, then the totals; a
@@ -123,17 +139,9 @@ int runStats(const std::vector<std::string>& args) {
     if (args.size() > 1) return usage("只能给出一种统计方式");
     const int mode = args.empty() ? 0 : bramel::countModeNamed(args[0]);
     if (mode < 0) return usage("未知的统计方式 " + args[0]);
-    // Counting reads the bank: a folder without one gets none made.
-    if (!isRegularFile(bramel::kBankFileName)) {
-        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
-        return kExitFailed;
-    }
-    auto db = bramel::Database::open(bramel::kBankFileName);
-    if (!db) {
-        std::cerr << db.message() << "\n";
-        return kExitFailed;
-    }
-    auto table = bramel::countQuestions(**db, mode);
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
+    auto table = bramel::countQuestions(*db, mode);
     if (!table) {
         std::cerr << table.message() << "\n";
         return kExitFailed;
@@ -151,24 +159,15 @@ int runExportWord(const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty()) return usage(args.empty() ? "缺少要写入的文件" : "只能写入一个文件");
     if (args[0][0] == '-') return usage("未知的选项 " + args[0]);
     const std::string& file = args[0];
-    // Exporting reads the bank: a folder without one gets none made.
-    if (!isRegularFile(bramel::kBankFileName)) {
-        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
-        return kExitFailed;
-    }
-
-    auto db = bramel::Database::open(bramel::kBankFileName);
-    if (!db) {
-        std::cerr << db.message() << "\n";
-        return kExitFailed;
-    }
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
     const bramel::IniFile ini(bramel::kSettingsFileName);
     const bramel::DisplaySettings words = bramel::readDisplaySettings(ini);
     const bool showProgress = ::isatty(STDERR_FILENO);
     bramel::WordExportProgress progress;
     if (showProgress) progress = [](int n, int total) { std::fprintf(stderr, "\r%d/%d", n, total); };
 
-    const auto written = bramel::exportToDocx(**db, bramel::readWordExportSettings(ini), words.rightWord,
+    const auto written = bramel::exportToDocx(*db, bramel::readWordExportSettings(ini), words.rightWord,
                                               words.wrongWord, file, progress);
     if (showProgress) std::fprintf(stderr, "\r                      \r");
     if (!written) {
@@ -196,16 +195,8 @@ int runExport(const std::vector<std::string>& args) {
     request.fileName = args[1];
     if (request.fileName.empty() || request.fileName.back() == '/') return usage("缺少导出的文件名");
 
-    // Exporting reads the bank: a folder without one gets none made.
-    if (!isRegularFile(bramel::kBankFileName)) {
-        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
-        return kExitFailed;
-    }
-    auto db = bramel::Database::open(bramel::kBankFileName);
-    if (!db) {
-        std::cerr << db.message() << "\n";
-        return kExitFailed;
-    }
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
     const bramel::IniFile ini(bramel::kSettingsFileName);
     const bramel::DisplaySettings settings = bramel::readDisplaySettings(ini);
     request.rightWord = settings.rightWord;
@@ -213,7 +204,7 @@ int runExport(const std::vector<std::string>& args) {
     const bool showProgress = ::isatty(STDERR_FILENO);
     if (showProgress) request.progress = [](int done, int total) { std::fprintf(stderr, "\r%d/%d", done, total); };
 
-    const auto written = bramel::exportSheet(**db, request);
+    const auto written = bramel::exportSheet(*db, request);
     if (showProgress) std::fprintf(stderr, "\r                      \r");
     if (!written) {
         std::cerr << written.message() << "\n";
