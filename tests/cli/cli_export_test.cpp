@@ -7,25 +7,13 @@
 
 #include "base/AtomicFile.h"
 #include "support/BankFixture.h"
+#include "support/CliRun.h"
 #include "support/SheetReadBack.h"
 
 using namespace bramel;
 using namespace bramel::test;
 
 namespace {
-
-struct CliRun {
-    int exitCode;
-    std::string out, err;
-};
-
-// `prefix` goes before the command, e.g. to run it as another user.
-CliRun cli(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
-    const std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 " + prefix + " '" BRAMEL_BINARY_DIR
-                                "/bramel-cli' " + args + " >out.txt 2>err.txt";
-    const int rc = runCommand(command);
-    return {rc, readWholeFile(dir.file("out.txt")).value_or(""), readWholeFile(dir.file("err.txt")).value_or("")};
-}
 
 void seed(BankFixture& bank) {
     ASSERT_TRUE(bank.ini.writeInteger("RightError", 1));  // 正确 / 错误
@@ -60,7 +48,7 @@ TEST(CliExport, EachKindInBothFormats) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun run = cli(bank.dir, c.args);
+        const CliRun run = runCli(bank.dir, c.args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, "数据已成功导出!\n");
         // "w" is an .xls under the name as given: copy it where the reader sees the format.
@@ -83,7 +71,7 @@ TEST(CliExport, FailureKeepsTheOldFileAndExits1) {
     seed(bank);
     bank.add({"三", 3, std::string(40000, 'x'), {}, "答", ""});
     writeFile(bank.dir.file("old.xls"), "old bytes");
-    CliRun run = cli(bank.dir, "export template old.xls");
+    CliRun run = runCli(bank.dir, "export template old.xls");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "导出出错!错误提示为：\n第 6 行 B 列的文字有 40000 个字符，超出了 Excel 单元格最多 32767 个字符的上限。\n");
@@ -102,7 +90,7 @@ TEST(CliExport, FailureKeepsTheOldFileAndExits1) {
         ::chmod(bank.dir.path().c_str(), 0777);
         for (const char* f : {"qbk.db", "qbk.db-wal", "qbk.db-shm", "bramel.ini"}) ::chmod(bank.dir.file(f).c_str(), 0666);
     }
-    run = cli(bank.dir, "export grid locked/old.xlsx", prefix);
+    run = runCli(bank.dir, "export grid locked/old.xlsx", prefix);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("导出出错!错误提示为：\n无法写入文件 locked/old.xlsx：", 0), 0u) << run.err;
     EXPECT_EQ(readWholeFile(locked + "/old.xlsx"), "old bytes");
@@ -122,12 +110,12 @@ TEST(CliExport, BadArgumentsShowTheUsageAndAMissingBankIsNoneMade) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun run = cli(dir, c.args);
+        const CliRun run = runCli(dir, c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("bramel-cli export 种类 文件"), std::string::npos);
     }
-    const CliRun run = cli(dir, "export template t.xls");
+    const CliRun run = runCli(dir, "export template t.xls");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "找不到题库文件 qbk.db\n");
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));

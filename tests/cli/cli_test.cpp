@@ -8,23 +8,12 @@
 #include "formats/SheetFiles.h"
 #include "settings/DisplaySettings.h"
 #include "support/BankFixture.h"
+#include "support/CliRun.h"
 
 using namespace bramel;
 using namespace bramel::test;
 
 namespace {
-
-struct CliRun {
-    int exitCode;
-    std::string out, err;
-};
-
-CliRun cli(const TempDir& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" BRAMEL_BINARY_DIR
-                                "/bramel-cli' " + args + " >out.txt 2>err.txt";
-    const int rc = runCommand(command);
-    return {rc, readWholeFile(dir.file("out.txt")).value_or(""), readWholeFile(dir.file("err.txt")).value_or("")};
-}
 
 long long count(Database& db) { return db.scalar("select count(*) from t")->toInt(); }
 
@@ -36,13 +25,13 @@ TEST(CliImport, ImportsIntoTheBankOfTheWorkingFolderWithItsJudgementWords) {
     bank.add({"旧", 3, "old", {}, "x", ""});
     writeXlsx(bank.dir.file("q.xlsx"), {{"h"}, {"一", "q1", "对"}, {"一", "q2", "B", "", "a", "b", "c"}});
 
-    CliRun run = cli(bank.dir, "import q.xlsx");
+    CliRun run = runCli(bank.dir, "import q.xlsx");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "已成功导入 2 条记录！\n");
     EXPECT_EQ(count(*bank.db), 3);
     EXPECT_EQ(bank.db->scalar("select 答案 from t where 题干='q1'")->toText(), "正确");
 
-    run = cli(bank.dir, "import --replace q.xlsx");
+    run = runCli(bank.dir, "import --replace q.xlsx");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(count(*bank.db), 2);
 }
@@ -50,7 +39,7 @@ TEST(CliImport, ImportsIntoTheBankOfTheWorkingFolderWithItsJudgementWords) {
 TEST(CliImport, CreatesTheBankWhenTheFolderHasNone) {
     TempDir dir;
     writeXlsx(dir.file("q.xlsx"), {{"h"}, {"一", "q1", "对"}});
-    const CliRun run = cli(dir, "import q.xlsx");
+    const CliRun run = runCli(dir, "import q.xlsx");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     auto db = Database::open(dir.file(kBankFileName));
     ASSERT_TRUE(db) << db.message();
@@ -67,7 +56,7 @@ TEST(CliImport, FailureNamesTheRowAndLeavesTheBankUnchanged) {
         rows.push_back({"一", "q7", "A", "", "1|2|3|4|5|6|7"});
         writeXlsx(bank.dir.file("bad.xlsx"), rows);
 
-        const CliRun run = cli(bank.dir, args);
+        const CliRun run = runCli(bank.dir, args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("在导入到第7行时发生错误，请检查!！\n", 0), 0u) << run.err;
@@ -80,7 +69,7 @@ TEST(CliImport, AFileThatIsNoWorkbookFailsAndEmptiesNothing) {
     BankFixture bank;
     bank.add({"旧", 3, "old", {}, "x", ""});
     writeFile(bank.dir.file("README.md"), "# Bramel\n\nA drill tool, for exam banks.\n");
-    const CliRun run = cli(bank.dir, "import --replace README.md");
+    const CliRun run = runCli(bank.dir, "import --replace README.md");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("在导入到第0行时发生错误，请检查!！\n", 0), 0u) << run.err;
@@ -124,7 +113,7 @@ TEST(CliImport, BadArgumentsShowTheUsage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun run = cli(dir, c.args);
+        const CliRun run = runCli(dir, c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("用法: bramel-cli import [--replace] 文件"), std::string::npos);
@@ -146,7 +135,7 @@ TEST(CliStats, PrintsTheChosenCountAsATabSeparatedTableHeaderFirst) {
         {"stats 纲要-题型", "纲要\t题型\t数量\t已做\t做错\t正确率\n一\t单选\t1\t1\t0\t100.0%\n二 章\t判断\t1\t0\t0\t\n"},
     };
     for (const auto& c : cases) {
-        const CliRun run = cli(bank.dir, c.args);
+        const CliRun run = runCli(bank.dir, c.args);
         EXPECT_EQ(run.exitCode, 0) << c.args << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.args;
     }
@@ -155,12 +144,12 @@ TEST(CliStats, PrintsTheChosenCountAsATabSeparatedTableHeaderFirst) {
 TEST(CliStats, BadModeIsAUsageErrorAndAFolderWithoutABankGetsNone) {
     BankFixture bank;
     for (const char* args : {"stats 4", "stats 统计", "stats 0 1"}) {
-        const CliRun run = cli(bank.dir, args);
+        const CliRun run = runCli(bank.dir, args);
         EXPECT_EQ(run.exitCode, 2) << args;
         EXPECT_NE(run.err.find("bramel-cli stats"), std::string::npos) << args;  // the usage
     }
     TempDir empty;
-    const CliRun run = cli(empty, "stats");
+    const CliRun run = runCli(empty, "stats");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(readWholeFile(empty.file(kBankFileName)));
@@ -174,7 +163,7 @@ TEST(CliImportCheck, PrintsEachRowAndTheTotalsAndWritesNothing) {
                                    {"一", "地球是圆的", "对"},
                                    {"一", "简述。", "要点\n第二点"},
                                    {"一", "首都？", "E", "", "北京", "上海", "广州"}});
-    CliRun run = cli(dir, "import --check q.xlsx");
+    CliRun run = runCli(dir, "import --check q.xlsx");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
               "第2行\t单选\t答案：B\t4 个选项\n"
@@ -190,12 +179,12 @@ TEST(CliImportCheck, PrintsEachRowAndTheTotalsAndWritesNothing) {
     SheetRows rows = {{"h", "", "", "", "", "", "", "", "", "", "", "|"}, {"一", "q", "A", "", "a|b|c"},
                       {"一", "q7", "A", "", "1|2|3|4|5|6|7"}};
     writeXlsx(dir.file("bad.xlsx"), rows);
-    run = cli(dir, "import --check bad.xlsx");
+    run = runCli(dir, "import --check bad.xlsx");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "第2行\t单选\t答案：A\t3 个选项\n");
     EXPECT_EQ(run.err.rfind("在导入到第3行时发生错误，请检查!！\n", 0), 0u) << run.err;
 
-    run = cli(dir, "import --check --replace q.xlsx");
+    run = runCli(dir, "import --check --replace q.xlsx");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("不能与 --replace 同用"), std::string::npos) << run.err;
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));

@@ -4,25 +4,10 @@
 
 #include "base/AtomicFile.h"
 #include "support/BankFixture.h"
+#include "support/CliRun.h"
 
 using namespace bramel;
 using namespace bramel::test;
-
-namespace {
-
-struct CliRun {
-    int exitCode;
-    std::string out, err;
-};
-
-CliRun cli(const TempDir& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 '" BRAMEL_BINARY_DIR
-                                "/bramel-cli' " + args + " >out.txt 2>err.txt";
-    const int rc = runCommand(command);
-    return {rc, readWholeFile(dir.file("out.txt")).value_or(""), readWholeFile(dir.file("err.txt")).value_or("")};
-}
-
-}  // namespace
 
 TEST(CliExportWord, WritesTheScopeOfTheSettingsWithTheirJudgementWords) {
     BankFixture bank;
@@ -31,7 +16,7 @@ TEST(CliExportWord, WritesTheScopeOfTheSettingsWithTheirJudgementWords) {
     bank.add({"", 2, "q2", {}, "对", ""});
     bank.add({"", 2, "q3", {}, "错误", ""});
 
-    const CliRun run = cli(bank.dir, "export-word out.docx");
+    const CliRun run = runCli(bank.dir, "export-word out.docx");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "已导出 1 道题到 out.docx\n");
     EXPECT_EQ(readWholeFile(bank.dir.file("out.docx")).value_or("").substr(0, 2), "PK");
@@ -52,7 +37,7 @@ TEST(CliExportWord, FailuresAndBadArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun run = cli(bank.dir, c.args);
+        const CliRun run = runCli(bank.dir, c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
@@ -60,7 +45,7 @@ TEST(CliExportWord, FailuresAndBadArguments) {
 
     // Exporting reads a bank; a folder without one gets none made.
     TempDir empty;
-    const CliRun run = cli(empty, "export-word a.docx");
+    const CliRun run = runCli(empty, "export-word a.docx");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("找不到题库文件 qbk.db"), std::string::npos) << run.err;
     EXPECT_FALSE(readWholeFile(empty.file(kBankFileName)).has_value());
