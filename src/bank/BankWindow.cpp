@@ -10,6 +10,7 @@
 #include "bank/BankGridModel.h"
 #include "bank/Importer.h"
 #include "bank/StatisticsWindow.h"
+#include "memory/AnswerHistory.h"
 #include "ui/QtConvert.h"
 
 namespace bramel {
@@ -127,6 +128,7 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     N2 = menuEntry(Pm_Clear, "N2", "收藏");
     N3 = menuEntry(Pm_Clear, "N3", "标记");
     N4 = menuEntry(Pm_Clear, "N4", "选项前导字符");
+    N5 = menuEntry(Pm_Clear, "N5", "答题历史");
     N_expGrid = menuEntry(Pm_Exp, "N_expGrid", "表格");
     N_exp_template = menuEntry(Pm_Exp, "N_exp_template", "导入模板");
     N7 = Pm_Exp->addSeparator();
@@ -148,6 +150,7 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
         connect(a, &QAction::triggered, this, [this, a] { N1Click(a->data().toInt()); });
     }
     connect(N4, &QAction::triggered, this, &Tfrm_grid::N4Click);
+    connect(N5, &QAction::triggered, this, &Tfrm_grid::N5Click);
     connect(N_UpdateABCDEF, &QAction::triggered, this, &Tfrm_grid::N_UpdateABCDEFClick);
     connect(N_expGrid, &QAction::triggered, this, &Tfrm_grid::N_expGridClick);
     connect(N_exp_template, &QAction::triggered, this, &Tfrm_grid::N_exp_templateClick);
@@ -196,6 +199,15 @@ void Tfrm_grid::N1Click(int tag) {
 }
 
 void Tfrm_grid::N4Click() { runCommand(BankCommand::StripOptionPrefixes); }
+
+void Tfrm_grid::N5Click() {
+    auto answers = memory::answerCount(context_.db);
+    if (!context_.errors.show(answers.status(), this)) return;
+    if (!context_.prompter.confirm(this, kWarningTitle, qs(BankMaintenance::answerHistoryConfirmation(*answers)),
+                                   Prompter::Buttons::OkCancel, true))
+        return;
+    runCommand(BankCommand::ClearAnswerHistory);
+}
 
 void Tfrm_grid::N_UpdateABCDEFClick() { runCommand(BankCommand::UpdateOptionCounts); }
 
