@@ -227,11 +227,15 @@ bool takeBracketAnswer(std::string& stem, std::string& answer) {
     return true;
 }
 
+// The text on one line, shortened, for a warning that is read as a list.
 std::string quoted(string_view text) {
     constexpr size_t kShown = 60;  // bytes; cut on a character's start
     size_t end = text.size() <= kShown ? text.size() : kShown;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return "“" + std::string(text.substr(0, end)) + (end < text.size() ? "…" : "") + "”";
+    std::string shown(text.substr(0, end));
+    for (char& c : shown)
+        if (c == '\n') c = ' ';
+    return "“" + shown + (end < text.size() ? "…" : "") + "”";
 }
 
 class QuestionReader {
