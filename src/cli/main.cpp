@@ -19,7 +19,7 @@
 #include "bank/SpreadsheetExport.h"
 #include "exam/PaperDocument.h"
 #include "exam/PaperDraw.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
 #include "wordexport/DocxExport.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 
 namespace bramel {
 

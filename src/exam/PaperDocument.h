@@ -11,7 +11,7 @@
 #include "base/Status.h"
 #include "exam/ExamSettings.h"
 #include "exam/Paper.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "store/Database.h"
 #include "wordexport/WordExport.h"
 #include "wordexport/WordOperations.h"
