@@ -27,8 +27,9 @@ struct ImportCheck {
 };
 
 // Reads the workbook at `path` as importQuestions would with the judgement words
-// `rightWord` / `wrongWord`, and warns of rows that are probably mistakes: an answer
-// letter naming an empty option, a choice question whose answer names no option, an
+// `rightWord` / `wrongWord`, and warns of rows that are probably mistakes, or that the
+// import will store otherwise than written: a choice answer put into its plain form of
+// option letters ("a, c" stored as AC), an answer letter naming an empty option, a choice question whose answer names no option, an
 // answer that looks like a judgement word but is none (the row becomes a
 // question-and-answer question), and a stem already met in an earlier row.
 ImportCheck checkImport(const std::string& path, const std::string& rightWord, const std::string& wrongWord);
