@@ -12,6 +12,14 @@ constexpr int kProgressEvery = 100;
 
 ImportReport failure(int row, std::string reason) { return ImportReport::failed(row, std::move(reason)); }
 
+// A failure of the bank while importing: when the bank cannot be written (disk full,
+// read-only, held by another program) no row is to blame; otherwise `row` and `what`
+// say where and what.
+ImportReport bankFailure(const Status& s, int row, const std::string& what) {
+    if (s.cannotWrite()) return failure(-1, s.message() + "，题库没有改变");
+    return failure(row, what + s.message());
+}
+
 // The texts are bound without copies: they are the reader's cells and `q`'s answer,
 // both alive until the step.
 Status insert(Statement& statement, const ImportedQuestion& q) {
@@ -68,35 +76,37 @@ namespace {
 ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row) {
     // Read the file before anything is written: a file that is no workbook empties nothing.
     auto reader = openWorkbook(workbookPath);
+    // A workbook refused for its size was never read: no sheet row to name.
+    if (!reader && reader.status().kind() == Status::Kind::TooLarge) return failure(-1, reader.message());
     if (!reader) return ImportReport::unreadable(reader.message());
 
     // The emptying, every row and the option counts stand or fall together.
     auto transaction = Transaction::begin(db);
-    if (!transaction) return failure(-1, "题库无法写入：" + transaction.message());
+    if (!transaction) return bankFailure(transaction.status(), -1, "题库无法写入：");
     if (options.emptyFirst) {
-        if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
+        if (Status s = db.execute(statements::kEmptyBank); !s) return bankFailure(s, -1, "无法清空题库：");
     }
     // The option counts run before the new rows arrive, and each new row carries the
     // count they would give it: the bank ends as if they had run last, without every
     // new multiple-choice row being rewritten four times.
     for (const char* count : statements::kOptionCounts) {
-        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
+        if (Status s = db.execute(count); !s) return bankFailure(s, -1, "无法更新全选数量：");
     }
     auto statement = Statement::prepare(db, statements::importRow());
-    if (!statement) return failure(-1, "题库无法写入：" + statement.message());
+    if (!statement) return bankFailure(statement.status(), -1, "题库无法写入：");
 
     ImportSheet sheet(**reader, options.rightWord, options.wrongWord);
     while (sheet.next()) {
         row = sheet.row();
         auto question = sheet.question();
         if (!question) return failure(sheet.row(), question.message());
-        if (Status s = insert(*statement, *question); !s) return failure(sheet.row(), "题库拒绝写入这一行：" + s.message());
+        if (Status s = insert(*statement, *question); !s) return bankFailure(s, sheet.row(), "题库拒绝写入这一行：");
         if (options.progress && sheet.rowsRead() % kProgressEvery == 0) options.progress(sheet.rowsRead());
     }
     const int imported = sheet.rowsRead();
     if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
 
-    if (Status s = (*transaction)->commit(); !s) return failure(sheet.row(), "题库无法保存导入的记录：" + s.message());
+    if (Status s = (*transaction)->commit(); !s) return bankFailure(s, sheet.row(), "题库无法保存导入的记录：");
 
     ImportReport report;
     report.ok = true;

@@ -21,8 +21,8 @@ struct ImportOptions {
 struct ImportReport {
     bool ok = false;
     int imported = 0;     // questions appended, when ok
-    // Sheet row of the failure; 0: the file could not be read as a workbook; -1: the
-    // bank refused to start the import (no row was written, nothing changed).
+    // Sheet row of the failure; 0: the file could not be read as a workbook; -1: no row
+    // is to blame (the bank cannot be written, or the workbook was refused for its size).
     int failedRow = 0;
     std::string reason;   // why, in words for the user
 

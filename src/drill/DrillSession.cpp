@@ -349,7 +349,7 @@ Result<std::vector<AnswerStatus>> DrillSession::answerStatuses() {
             if (at >= 0 && sqlite3_column_type(raw, 1) == SQLITE_INTEGER)
                 out[static_cast<size_t>(at)] = statusOf(sqlite3_column_int64(raw, 1));
         }
-        if (rc != SQLITE_DONE) return Status::Error(db_.lastError());
+        if (rc != SQLITE_DONE) return db_.lastFailure();
         return out;
     }
 
