@@ -16,7 +16,7 @@
 
 #include "base/AtomicFile.h"
 #include "bank/Importer.h"
-#include "formats/SheetFiles.h"
+#include "formats/sheet/SheetFiles.h"
 #include "store/BankFault.h"
 #include "support/TempDir.h"
 
