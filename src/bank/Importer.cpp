@@ -3,7 +3,7 @@
 #include <new>
 
 #include "bank/ImportRules.h"
-#include "formats/sheet/WorkbookReader.h"
+#include "bank/QuestionSource.h"
 
 namespace bramel {
 namespace {
@@ -11,14 +11,6 @@ namespace {
 constexpr int kProgressEvery = 100;
 
 ImportReport failure(int row, std::string reason) { return ImportReport::failed(row, std::move(reason)); }
-
-// A failure of the bank while importing: when the bank cannot be written (disk full,
-// read-only, held by another program) no row is to blame; otherwise `row` and `what`
-// say where and what.
-ImportReport bankFailure(const Status& s, int row, const std::string& what) {
-    if (s.cannotWrite()) return failure(-1, s.message() + "，题库没有改变");
-    return failure(row, what + s.message());
-}
 
 // The texts are bound without copies: they are the reader's cells and `q`'s answer,
 // both alive until the step.
@@ -38,7 +30,7 @@ Status insert(Statement& statement, const ImportedQuestion& q) {
     return s ? statement.run() : s;
 }
 
-ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row);
+ImportReport importRows(Database& db, const std::string& path, const ImportOptions& options, int& row);
 
 }  // namespace
 
@@ -49,21 +41,25 @@ ImportReport ImportReport::failed(int row, std::string reason) {
     return report;
 }
 
-ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取工作簿：" + why); }
+ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取文件：" + why); }
 
 std::string ImportReport::message() const {
-    if (ok) return "已成功导入 " + std::to_string(imported) + " 条记录！";
+    if (ok) {
+        std::string done = "已成功导入 " + std::to_string(imported) + " 条记录！";
+        if (!unreadableQuestions.empty()) done += "\n跳过了 " + std::to_string(unreadableQuestions.size()) + " 道无法识别的题目";
+        return done;
+    }
     if (failedRow < 0) return "导入失败：" + reason;
-    return "在导入到第" + std::to_string(failedRow) + "行时发生错误，请检查!！\n" + reason;
+    return "在导入到第" + std::to_string(failedRow) + (inDocument ? "段" : "行") + "时发生错误，请检查!！\n" + reason;
 }
 
-ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
+ImportReport importQuestions(Database& db, const std::string& path, const ImportOptions& options) {
     // Whatever runs out of memory (the readers keep within their ceilings, but the
     // machine may have less) ends the import like any other failure: the transaction
     // is rolled back as the stack unwinds, so the bank is as it was.
     int row = 0;
     try {
-        return importRows(db, workbookPath, options, row);
+        return importRows(db, path, options, row);
     } catch (const std::bad_alloc&) {
         return failure(row, "内存不足，导入已取消，题库没有改变");
     }
@@ -73,12 +69,29 @@ namespace {
 
 // The import itself; `row` follows the sheet row being read, for a failure that
 // arrives as an exception.
-ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row) {
+ImportReport importRows(Database& db, const std::string& path, const ImportOptions& options, int& row) {
     // Read the file before anything is written: a file that is no workbook empties nothing.
-    auto reader = openWorkbook(workbookPath);
+    auto source = QuestionSource::open(path);
     // A workbook refused for its size was never read: no sheet row to name.
-    if (!reader && reader.status().kind() == Status::Kind::TooLarge) return failure(-1, reader.message());
-    if (!reader) return ImportReport::unreadable(reader.message());
+    if (!source && source.status().kind() == Status::Kind::TooLarge) return ImportReport::failed(-1, source.message());
+    if (!source) return ImportReport::unreadable(source.message());
+    const auto failure = [&](int sheetRow, std::string reason) {
+        ImportReport report = ImportReport::failed(sheetRow > 1 ? (*source)->placeOf(sheetRow) : sheetRow, std::move(reason));
+        report.inDocument = (*source)->isDocument() && sheetRow > 1;
+        return report;
+    };
+    // When the bank cannot be written (disk full, read-only, held by another program),
+    // no row is to blame.
+    const auto bankFailure = [&](const Status& s, int sheetRow, const std::string& what) {
+        if (s.cannotWrite()) return failure(-1, s.message() + "，题库没有改变");
+        return failure(sheetRow, what + s.message());
+    };
+    if (!(*source)->unreadable().empty() && !options.skipUnreadable) {
+        ImportReport report = failure(-1, "文档中有 " + std::to_string((*source)->unreadable().size()) +
+                                              " 道无法识别的题目，什么也没有导入：\n" + (*source)->unreadableList());
+        report.unreadableQuestions = (*source)->unreadable();
+        return report;
+    }
 
     // The emptying, every row and the option counts stand or fall together.
     auto transaction = Transaction::begin(db);
@@ -95,7 +108,7 @@ ImportReport importRows(Database& db, const std::string& workbookPath, const Imp
     auto statement = Statement::prepare(db, statements::importRow());
     if (!statement) return bankFailure(statement.status(), -1, "题库无法写入：");
 
-    ImportSheet sheet(**reader, options.rightWord, options.wrongWord);
+    ImportSheet sheet((*source)->sheet(), options.rightWord, options.wrongWord);
     while (sheet.next()) {
         row = sheet.row();
         auto question = sheet.question();
@@ -111,6 +124,7 @@ ImportReport importRows(Database& db, const std::string& workbookPath, const Imp
     ImportReport report;
     report.ok = true;
     report.imported = imported;
+    report.unreadableQuestions = (*source)->unreadable();
     return report;
 }
 
