@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/ChaptersText.h"
-#include "formats/FontStyle.h"
-#include "formats/IniFile.h"
+#include "formats/ini/ChaptersText.h"
+#include "formats/ini/FontStyle.h"
+#include "formats/ini/IniFile.h"
 #include "settings/KeyDefaults.h"
 
 namespace bramel {

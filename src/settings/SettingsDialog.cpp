@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "formats/ChaptersText.h"
+#include "formats/ini/ChaptersText.h"
 #include "settings/BankOutlines.h"
 #include "settings/ChapterListBox.h"
 #include "settings/ColorBox.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <strings.h>
 
-#include "formats/ChaptersText.h"
+#include "formats/ini/ChaptersText.h"
 #include "store/Statements.h"
 
 namespace bramel {

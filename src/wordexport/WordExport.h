@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "store/Database.h"
 #include "wordexport/OptionLayout.h"
 #include "wordexport/WordOperations.h"
