@@ -9,8 +9,8 @@ std::string typeCondition(int tmlx, const std::string& rightWord, const std::str
     case 4: return " (题型<2) ";
     case 5: return " (题型<3) ";
     case 7: return " (题型=1) and (len(答案)=全选数量) ";
-    case 8: params.emplace_back(rightWord); return " (题型=2) and (答案=?) ";
-    case 9: params.emplace_back(wrongWord); return " (题型=2) and (答案=?) ";
+    case 8: params.emplace_back(rightWord); return " (题型=2) and (judgement(答案)=judgement(?)) ";
+    case 9: params.emplace_back(wrongWord); return " (题型=2) and (judgement(答案)=judgement(?)) ";
     default: return {};
     }
 }
@@ -115,11 +115,11 @@ BoundStatement gridIdsAfter(const std::string& text, std::int64_t afterId, int l
 }
 
 BoundStatement exportFalseJudgements(const std::string& wrongWord) {
-    return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(wrongWord)}};
+    return {"select 题干,答案,解析 from t where 题型=2 and judgement(答案)=judgement(?)", {Value(wrongWord)}};
 }
 
 BoundStatement exportTrueJudgements(const std::string& rightWord) {
-    return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(rightWord)}};
+    return {"select 题干,答案,解析 from t where 题型=2 and judgement(答案)=judgement(?)", {Value(rightWord)}};
 }
 
 BoundStatement exportGrid(const std::string& text) {
@@ -145,8 +145,8 @@ BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::str
     case 5: scope = "(收藏=True) or (标记=True)"; break;
     case 6: scope = "(题型=3)"; break;
     case 7: scope = "(题型=1) and (len(答案)=全选数量)"; break;
-    case 8: scope = "(题型=2) and (答案=?)"; out.params.emplace_back(rightWord); break;
-    case 9: scope = "(题型=2) and (答案=?) "; out.params.emplace_back(wrongWord); break;
+    case 8: scope = "(题型=2) and (judgement(答案)=judgement(?))"; out.params.emplace_back(rightWord); break;
+    case 9: scope = "(题型=2) and (judgement(答案)=judgement(?)) "; out.params.emplace_back(wrongWord); break;
     default: break;
     }
     const std::string chapter = chapterCondition(chapters, out.params);
