@@ -30,7 +30,8 @@ Status DrillSession::start(const DisplaySettings& settings) {
     if (settings.randomTm)
         if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
     auto opened = Recordset::open(db_, statements::drillSelection(settings.tmlx, settings.stfw, settings.rightWord,
-                                                                  settings.wrongWord, settings.randomTm));
+                                                                  settings.wrongWord, settings.randomTm,
+                                                                  settings.chapters));
     if (!opened) return opened.status();
     set_ = std::move(opened.value());
     if (Status s = ShowQuestion(); !s) {

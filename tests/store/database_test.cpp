@@ -199,7 +199,7 @@ TEST(Statements, DrillSelectionComposesTypeAndScope) {
         {8, 0, "select * FROM t  where (题型=2) and (judgement(答案)=judgement(?))  order by id", 1},
     };
     for (const auto& c : cases) {
-        auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false);
+        auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false, {});
         EXPECT_EQ(s.sql, c.sql) << c.tmlx << "/" << c.stfw;
         EXPECT_EQ(s.params.size(), c.params);
     }
