@@ -38,6 +38,7 @@ DisplaySettings readDisplaySettings(const IniFile& ini) {
         std::clamp(readDecimal(ini, "Retention", memory::kDefaultRetention), kLowestRetention, kHighestRetention);
     s.masterCount = std::clamp(ini.readInteger("MasterCount", defaultInForce("MasterCount", 0)), kLowestMasterCount,
                                kHighestMasterCount);
+    s.chapters = readChapters(ini);
     const int pair = judgementPairIndex(ini.readInteger("RightError", 0));
     s.rightWord = kRightWords[static_cast<size_t>(pair)];
     s.wrongWord = kWrongWords[static_cast<size_t>(pair)];

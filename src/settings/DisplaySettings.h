@@ -4,7 +4,9 @@
 // default. The main window applies it; nothing here knows a widget.
 #include <array>
 #include <string>
+#include <vector>
 
+#include "formats/ini/ChaptersText.h"
 #include "formats/ini/FontStyle.h"
 #include "formats/ini/IniFile.h"
 #include "memory/QuestionMemory.h"
@@ -29,6 +31,7 @@ struct DisplaySettings {
     bool autoFavorite = false;
     double retention = memory::kDefaultRetention;  // Retention: the chance of recall a review is planned for
     int masterCount = memory::kDefaultMasterCount;  // MasterCount, "掌握所需连对次数": right answers that empty the 错题本 of a question
+    std::vector<std::string> chapters;  // Chapters: the outlines drilled, none for all
     std::string rightWord = kRightWords[0];
     std::string wrongWord = kWrongWords[0];
     int backColor = kOlive;

@@ -11,6 +11,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "formats/ini/ChaptersText.h"
+#include "settings/BankOutlines.h"
+#include "settings/ChapterListBox.h"
 #include "settings/ColorBox.h"
 #include "settings/DisplaySettings.h"
 #include "settings/FontLabel.h"
@@ -40,7 +43,7 @@ QGroupBox* groupBox(const char* name, const QString& caption, QWidget* parent) {
 bool isSettingsControl(const QWidget* w) {
     if (w->objectName().isEmpty()) return false;
     if (auto* label = qobject_cast<const FontLabel*>(w)) return label->tag() > 0;
-    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const RadioGroupBox*>(w) ||
+    return qobject_cast<const ChapterListBox*>(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const RadioGroupBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QRadioButton*>(w) || qobject_cast<const ColorBox*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w);
@@ -116,7 +119,14 @@ Tfrm_set::Tfrm_set(AppContext& context, const FontPreviewTargets& preview, QWidg
 }
 
 void Tfrm_set::buildDrillPage(QWidget* page) {
-    auto* column = new QVBoxLayout(page);
+    auto* sides = new QHBoxLayout(page);
+    auto* column = new QVBoxLayout();
+    sides->addLayout(column, 1);
+    Chapters = new ChapterListBox("Chapters", page);
+    Chapters->setMinimumWidth(220);
+    auto outlines = bankOutlines(context_.db);
+    if (context_.errors.show(outlines.status(), parentWidget())) Chapters->setOutlines(outlines.value());
+    sides->addWidget(Chapters);
     column->addWidget(new RadioGroupBox(
         "Stfw", "范围", {"全部", "收藏", "做错", "未做", "标志", "收+标", "错题本", "今日复习"}, 6, page));
     column->addWidget(new RadioGroupBox("tmlx", "题型",
@@ -302,6 +312,8 @@ void Tfrm_set::FormCreate() {
             n->setValue(ini.readInteger(key, missing));
         else if (auto* r = qobject_cast<QDoubleSpinBox*>(w))
             r->setValue(readDecimal(ini, key, r->value()));
+        else if (auto* chapters = qobject_cast<ChapterListBox*>(w))
+            chapters->setCheckedChapters(TextToChapters(ini.readWholeString(key, "")));
     }
     if (preview_.explanation) copyFont(preview_.explanation, JX);
 }
@@ -332,6 +344,8 @@ void Tfrm_set::btn_okClick() {
             entries.addInteger(key, n->value());
         else if (auto* r = qobject_cast<QDoubleSpinBox*>(w))
             entries.addText(key, us(QString::number(r->value(), 'f', r->decimals())));
+        else if (auto* chapters = qobject_cast<ChapterListBox*>(w))
+            entries.addText(key, ChaptersToText(chapters->checkedChapters()));
     }
     entries.addFont("JX", JX->fontSpec());
     // All keys or none: a refused write leaves the file as it was and the dialog open.
