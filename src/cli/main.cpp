@@ -253,10 +253,18 @@ int runMemory(const std::vector<std::string>& args) {
         else if (arg == "--due") dueOnly = true;
         else return usage("未知的选项 " + arg);
     }
-    const auto db = openExistingBank();
+    auto db = openExistingBank();
     if (!db) return kExitFailed;
     const bramel::DisplaySettings settings = bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName));
     if (rebuild) {
+        // The bank is there (the read-only opening said so): now opened to be written.
+        db.reset();
+        auto writable = bramel::Database::open(bramel::kBankFileName);
+        if (!writable) {
+            std::cerr << writable.message() << "\n";
+            return kExitFailed;
+        }
+        db = std::move(*writable);
         if (bramel::Status s = bramel::memory::rebuildMemory(*db, settings.retention); !s) {
             std::cerr << s.message() << "\n";
             return kExitFailed;
