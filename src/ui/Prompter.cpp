@@ -39,9 +39,10 @@ QString QtPrompter::openFileName(QWidget* parent, const QString& caption, const 
 }
 
 QString QtPrompter::saveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                 const QString& suggested) {
+                                 const QString& suggested, QString* chosenFilter) {
     // Choosing an existing file is the answer: the exports replace it without asking.
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, chosenFilter,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor& color) {

@@ -62,9 +62,9 @@ void DocxWord::endParagraph() {
     runs_.clear();  // the format stays: the next paragraph inherits it
 }
 
-Status DocxWord::save(const std::string& path, const FileWriter& writer) {
+Status DocxWord::save() {
     endParagraph();
-    return writer_.save(path, writer);
+    return writer_.save();
 }
 
 }  // namespace bramel
