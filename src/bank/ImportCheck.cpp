@@ -3,7 +3,7 @@
 #include <map>
 
 #include "bank/ImportRules.h"
-#include "formats/WorkbookReader.h"
+#include "formats/sheet/WorkbookReader.h"
 
 namespace bramel {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/IniFile.h"
-#include "formats/SheetWriter.h"
+#include "formats/ini/IniFile.h"
+#include "formats/sheet/SheetWriter.h"
 #include "store/ExportTarget.h"
 
 namespace bramel {

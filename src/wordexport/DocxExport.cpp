@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "base/SystemError.h"
-#include "formats/DocxWriter.h"
-#include "formats/IniFile.h"
+#include "formats/document/DocxWriter.h"
+#include "formats/ini/IniFile.h"
 #include "store/ExportTarget.h"
 #include "wordexport/DocxWord.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "formats/DocxWriter.h"
+#include "formats/document/DocxWriter.h"
 #include "wordexport/WordOperations.h"
 
 namespace bramel {
