@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "app/AboutWindow.h"
 #include "bank/BankWindow.h"
 #include "drill/DrillPanel.h"
@@ -153,7 +151,6 @@ void TfrmMain::btn_expClick() {
     // Where the document is, whatever the word processor does: it may show no window,
     // or there may be none.
     exportNote->showDocument(document);
-    FormResize();
     openFromNote(openDocument, document);
 }
 
@@ -190,11 +187,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::FormResize() {
     drill_->layoutForWidth(pnl_right->x());
     pnl_HomeHome->move((pnl_Home->width() - pnl_HomeHome->width()) / 2, pnl_HomeHome->y());
-    const int noteWidth = std::min(pnl_Home->width() - 20, 760);
-    const int noteHeight = exportNote->heightForWidth(noteWidth) > 0 ? exportNote->heightForWidth(noteWidth)
-                                                                       : exportNote->sizeHint().height();
-    exportNote->setGeometry((pnl_Home->width() - noteWidth) / 2, pnl_Home->height() - noteHeight - 8, noteWidth,
-                            noteHeight);
+    exportNote->placeAtFoot();
 }
 
 bool TfrmMain::event(QEvent* event) {

@@ -3,9 +3,17 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace bramel {
+namespace {
+
+constexpr int kWidest = 760;
+
+}  // namespace
 
 DocumentNoteWidget::DocumentNoteWidget(QWidget* parent) : QFrame(parent) {
     setObjectName("DocumentNote");
@@ -23,6 +31,7 @@ DocumentNoteWidget::DocumentNoteWidget(QWidget* parent) : QFrame(parent) {
     btn_closeNote = new QPushButton("×", this);
     btn_closeNote->setObjectName("btn_closeNote");
     btn_closeNote->setFlat(true);
+    btn_closeNote->setFixedWidth(28);
     btn_closeNote->setToolTip("关闭");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 6, 6);
@@ -40,14 +49,23 @@ DocumentNoteWidget::DocumentNoteWidget(QWidget* parent) : QFrame(parent) {
 void DocumentNoteWidget::showDocument(const QString& path) {
     document_ = path;
     lbl_note->setText("Word文档已保存为：" + path);
+    placeAtFoot();
     show();
     raise();
 }
 
 void DocumentNoteWidget::showFailure(const QString& reason) {
     lbl_note->setText("Word文档已保存为：" + document_ + "\n打开失败：" + reason);
+    placeAtFoot();
     show();
     raise();
+}
+
+void DocumentNoteWidget::placeAtFoot() {
+    const QWidget* area = parentWidget();
+    const int width = std::min(area->width() - 20, kWidest);
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    setGeometry((area->width() - width) / 2, area->height() - height - 8, width, height);
 }
 
 }  // namespace bramel

@@ -20,6 +20,9 @@ public:
     // Adds to the note that showing the document failed, and why.
     void showFailure(const QString& reason);
     const QString& document() const { return document_; }
+    // Puts the note at the foot of its parent, as wide as its text needs up to a limit
+    // and as high as the text then is; again whenever the parent's size changes.
+    void placeAtFoot();
 
     QLabel* lbl_note;
     QPushButton* btn_open;

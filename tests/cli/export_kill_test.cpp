@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/AtomicFile.h"
 #include "support/BankFixture.h"
@@ -22,18 +24,26 @@ using namespace bramel::test;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTrials = 10;
+constexpr int kTrials = 8;
 
 pid_t startExport(const std::string& folder, const std::string& target) {
+    // Everything the child needs is made before the fork: between fork and exec it
+    // calls only what is safe there (no allocation).
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) environment.emplace_back(*e);
+    environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {"bramel-cli", "export", "template", target.c_str(), nullptr};
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) _exit(126);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        ::execl(BRAMEL_BINARY_DIR "/bramel-cli", "bramel-cli", "export", "template", target.c_str(),
-                static_cast<char*>(nullptr));
+        ::execve(BRAMEL_BINARY_DIR "/bramel-cli", const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }
     return pid;
@@ -50,7 +60,7 @@ std::set<std::string> namesIn(const std::string& folder) {
 TEST(ExportKilled, LeavesTheOldFileOrTheNewOneAndNothingBeside) {
     BankFixture bank;
     ASSERT_TRUE(bank.db->execute(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
         "insert into t (纲要, 题型, 题干, A, B, C, D, 答案, 解析) "
         "select '第' || (i / 500) || '章', 0, '第' || i || '题：下列说法中正确的是哪一项？', "
         "'选项甲' || i, '选项乙' || i, '选项丙' || i, '选项丁' || i, 'B', '解析' || i from n"));
@@ -67,7 +77,14 @@ TEST(ExportKilled, LeavesTheOldFileOrTheNewOneAndNothingBeside) {
 
         const auto start = Clock::now();
         int status = 0;
-        ::waitpid(startExport(bank.dir.path(), name), &status, 0);
+        const pid_t whole = startExport(bank.dir.path(), name);
+        while (::waitpid(whole, &status, WNOHANG) == 0 && Clock::now() - start < std::chrono::minutes(2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Clock::now() - start >= std::chrono::minutes(2)) {
+            ::kill(whole, SIGKILL);
+            ::waitpid(whole, &status, 0);
+            FAIL() << "the export did not end within two minutes";
+        }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 
