@@ -3,7 +3,7 @@
 #include <map>
 
 #include "bank/ImportRules.h"
-#include "formats/sheet/WorkbookReader.h"
+#include "bank/QuestionSource.h"
 
 namespace bramel {
 namespace {
@@ -38,14 +38,17 @@ std::string wordsOf(std::string_view pattern) {
 
 }  // namespace
 
-ImportCheck checkImport(const std::string& path, const std::string& rightWord, const std::string& wrongWord) {
+ImportCheck checkImport(const std::string& path, const std::string& rightWord, const std::string& wrongWord,
+                        bool skipUnreadable) {
     ImportCheck check;
-    auto reader = openWorkbook(path);
-    if (!reader) {
-        check.outcome = ImportReport::unreadable(reader.message());
+    auto source = QuestionSource::open(path);
+    if (!source) {
+        check.outcome = ImportReport::unreadable(source.message());
         return check;
     }
-    ImportSheet sheet(**reader, rightWord, wrongWord);
+    check.fromDocument = (*source)->isDocument();
+    check.unreadable = (*source)->unreadable();
+    ImportSheet sheet((*source)->sheet(), rightWord, wrongWord);
     // Stems by their trimmed text: views into the workbook, which outlives the walk.
     std::map<std::string_view, int> firstRowOfStem;
     while (sheet.next()) {
@@ -55,11 +58,13 @@ ImportCheck checkImport(const std::string& path, const std::string& rightWord, c
             return check;
         }
         CheckedRow row;
-        row.row = sheet.row();
+        row.row = (*source)->placeOf(sheet.row());
+        row.warnings = (*source)->documentWarnings(sheet.row());
         row.type = question->type;
         row.answer = question->answer;
         for (const auto& option : question->options) row.optionCount += blank(option) ? 0 : 1;
-        if (row.type == 0 || row.type == 1) row.warnings = choiceWarnings(*question);
+        if (row.type == 0 || row.type == 1)
+            for (std::string& w : choiceWarnings(*question)) row.warnings.push_back(std::move(w));
         const std::string_view column3 = ImportRules::trimmed(sheet.cells()[2]);
         if (row.type == 3 && ImportRules::looksLikeJudgement(column3))
             row.warnings.push_back("答案“" + std::string(column3) + "”像判断题的答案，却不是导入认得的判断词（" +
@@ -68,13 +73,21 @@ ImportCheck checkImport(const std::string& path, const std::string& rightWord, c
         const std::string_view stem = ImportRules::trimmed(question->stem);
         if (!stem.empty()) {
             const auto [first, isNew] = firstRowOfStem.emplace(stem, row.row);
-            if (!isNew) row.warnings.push_back("题干与第" + std::to_string(first->second) + "行相同");
+            if (!isNew)
+                row.warnings.push_back("题干与第" + std::to_string(first->second) + (check.fromDocument ? "段" : "行") + "相同");
         }
         check.warningCount += static_cast<int>(row.warnings.size());
         check.rows.push_back(std::move(row));
     }
+    if (!check.unreadable.empty() && !skipUnreadable) {
+        check.outcome = ImportReport::failed(-1, "文档中有 " + std::to_string(check.unreadable.size()) +
+                                                     " 道无法识别的题目，什么也不会导入：\n" + (*source)->unreadableList());
+        check.outcome.unreadableQuestions = check.unreadable;
+        return check;
+    }
     check.outcome.ok = true;
     check.outcome.imported = sheet.rowsRead();
+    check.outcome.unreadableQuestions = check.unreadable;
     return check;
 }
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "bank/ImportRules.h"
-#include "formats/sheet/WorkbookReader.h"
+#include "bank/QuestionSource.h"
 
 namespace bramel {
 namespace {
@@ -30,7 +30,7 @@ Status insert(Statement& statement, const ImportedQuestion& q) {
     return s ? statement.run() : s;
 }
 
-ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row);
+ImportReport importRows(Database& db, const std::string& path, const ImportOptions& options, int& row);
 
 }  // namespace
 
@@ -41,21 +41,25 @@ ImportReport ImportReport::failed(int row, std::string reason) {
     return report;
 }
 
-ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取工作簿：" + why); }
+ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取文件：" + why); }
 
 std::string ImportReport::message() const {
-    if (ok) return "已成功导入 " + std::to_string(imported) + " 条记录！";
+    if (ok) {
+        std::string done = "已成功导入 " + std::to_string(imported) + " 条记录！";
+        if (!unreadableQuestions.empty()) done += "\n跳过了 " + std::to_string(unreadableQuestions.size()) + " 道无法识别的题目";
+        return done;
+    }
     if (failedRow < 0) return "导入失败：" + reason;
-    return "在导入到第" + std::to_string(failedRow) + "行时发生错误，请检查!！\n" + reason;
+    return "在导入到第" + std::to_string(failedRow) + (inDocument ? "段" : "行") + "时发生错误，请检查!！\n" + reason;
 }
 
-ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
+ImportReport importQuestions(Database& db, const std::string& path, const ImportOptions& options) {
     // Whatever runs out of memory (the readers keep within their ceilings, but the
     // machine may have less) ends the import like any other failure: the transaction
     // is rolled back as the stack unwinds, so the bank is as it was.
     int row = 0;
     try {
-        return importRows(db, workbookPath, options, row);
+        return importRows(db, path, options, row);
     } catch (const std::bad_alloc&) {
         return failure(row, "内存不足，导入已取消，题库没有改变");
     }
@@ -65,10 +69,21 @@ namespace {
 
 // The import itself; `row` follows the sheet row being read, for a failure that
 // arrives as an exception.
-ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row) {
+ImportReport importRows(Database& db, const std::string& path, const ImportOptions& options, int& row) {
     // Read the file before anything is written: a file that is no workbook empties nothing.
-    auto reader = openWorkbook(workbookPath);
-    if (!reader) return ImportReport::unreadable(reader.message());
+    auto source = QuestionSource::open(path);
+    if (!source) return ImportReport::unreadable(source.message());
+    const auto failure = [&](int sheetRow, std::string reason) {
+        ImportReport report = ImportReport::failed(sheetRow > 1 ? (*source)->placeOf(sheetRow) : sheetRow, std::move(reason));
+        report.inDocument = (*source)->isDocument() && sheetRow > 1;
+        return report;
+    };
+    if (!(*source)->unreadable().empty() && !options.skipUnreadable) {
+        ImportReport report = failure(-1, "文档中有 " + std::to_string((*source)->unreadable().size()) +
+                                              " 道无法识别的题目，什么也没有导入：\n" + (*source)->unreadableList());
+        report.unreadableQuestions = (*source)->unreadable();
+        return report;
+    }
 
     // The emptying, every row and the option counts stand or fall together.
     auto transaction = Transaction::begin(db);
@@ -85,7 +100,7 @@ ImportReport importRows(Database& db, const std::string& workbookPath, const Imp
     auto statement = Statement::prepare(db, statements::importRow());
     if (!statement) return failure(-1, "题库无法写入：" + statement.message());
 
-    ImportSheet sheet(**reader, options.rightWord, options.wrongWord);
+    ImportSheet sheet((*source)->sheet(), options.rightWord, options.wrongWord);
     while (sheet.next()) {
         row = sheet.row();
         auto question = sheet.question();
@@ -101,6 +116,7 @@ ImportReport importRows(Database& db, const std::string& workbookPath, const Imp
     ImportReport report;
     report.ok = true;
     report.imported = imported;
+    report.unreadableQuestions = (*source)->unreadable();
     return report;
 }
 

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "bank/ImportCheck.h"
 #include "bank/Importer.h"
 #include "bank/SpreadsheetExport.h"
+#include "exam/PaperDocument.h"
+#include "exam/PaperDraw.h"
 #include "formats/ini/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
@@ -27,11 +32,13 @@ constexpr int kExitUsage = 2;
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "bramel-cli: " << problem << "\n";
-    std::cerr << "用法: bramel-cli import [--replace] 文件\n"
-                 "      bramel-cli import --check 文件\n"
-                 "  把工作簿（.xls、.xlsx、.ods 或 CSV）中的题目导入当前文件夹的题库 qbk.db。\n"
+    std::cerr << "用法: bramel-cli import [--replace] [--skip-bad] 文件\n"
+                 "      bramel-cli import --check [--skip-bad] 文件\n"
+                 "  把工作簿（.xls、.xlsx、.ods 或 CSV）或文档（.docx、.odt、.doc、.txt）中的题目\n"
+                 "  导入当前文件夹的题库 qbk.db。\n"
                  "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n"
                  "  --check    只检查：逐行列出题型、答案和选项数，以及可能有误的行，什么也不写。\n"
+                 "  --skip-bad 文档中有无法识别的题目时跳过它们，导入其余的题目（否则什么也不导入）。\n"
                  "      bramel-cli stats [方式]\n"
                  "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
                  "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n"
@@ -40,7 +47,10 @@ int usage(const std::string& problem) {
                  "      bramel-cli export 种类 文件\n"
                  "  把当前文件夹题库中的题目导出为工作簿；文件名以 .xlsx 结尾时为 .xlsx，否则为 .xls。\n"
                  "  种类: grid（题库管理表格的全部行）、template（导入模板）、wrong-judgement（仅选项错误判断题）、\n"
-                 "        right-judgement（仅选项正确判断题）、all-choice（全选多选题）。\n";
+                 "        right-judgement（仅选项正确判断题）、all-choice（全选多选题）。\n"
+                 "      bramel-cli exam-paper [--seed 种子] 文件\n"
+                 "  按 bramel.ini 的 Exam 设置抽一份模拟试卷，写成 Word 文档（.docx），答案与解析在最后；\n"
+                 "  输出所用的种子，同一种子在同一题库上抽出同一份试卷。\n";
     return kExitUsage;
 }
 
@@ -64,35 +74,46 @@ std::unique_ptr<bramel::Database> openExistingBank() {
     return std::move(*db);
 }
 
+// The way past a document's unreadable questions, after the failure that lists them.
+std::string skipBadHint(const bramel::ImportReport& report) {
+    return report.unreadableQuestions.empty() ? "" : "加 --skip-bad 可跳过这些题目，导入其余的题目";
+}
+
 // One line per row the import would read, its warnings below it, then the totals; a
 // row the import would fail at gives its message instead, as the import would.
-int runCheck(const std::string& file, const bramel::DisplaySettings& settings) {
-    const bramel::ImportCheck check = bramel::checkImport(file, settings.rightWord, settings.wrongWord);
+int runCheck(const std::string& file, const bramel::DisplaySettings& settings, bool skipBad) {
+    const bramel::ImportCheck check = bramel::checkImport(file, settings.rightWord, settings.wrongWord, skipBad);
     for (const bramel::CheckedRow& row : check.rows) {
         std::string answer = row.answer;
         // An essay answer may span lines; each row stays on one.
         for (size_t at; (at = answer.find_first_of("\r\n")) != std::string::npos;)
             answer.replace(at, answer.compare(at, 2, "\r\n") == 0 ? 2 : 1, "↵");
-        std::cout << "第" << row.row << "行\t" << bramel::kTypeNames[static_cast<size_t>(row.type)] << "\t答案："
+        std::cout << "第" << row.row << (check.fromDocument ? "段" : "行") << "\t" << bramel::kTypeNames[static_cast<size_t>(row.type)] << "\t答案："
                   << answer << "\t" << row.optionCount << " 个选项\n";
         for (const std::string& warning : row.warnings) std::cout << "\t警告：" << warning << "\n";
     }
     if (!check.outcome.ok) {
         std::cout.flush();
-        std::cerr << check.outcome.message() << "\n";
+        std::cerr << check.outcome.message() << skipBadHint(check.outcome) << "\n";
         return kExitFailed;
     }
-    std::cout << check.outcome.imported << " 条可导入，" << check.warningCount << " 条警告\n";
+    for (const bramel::UnreadableQuestion& q : check.unreadable)
+        std::cout << "第" << q.paragraph << "段\t无法识别，将跳过：" << q.text << "\t" << q.reason << "\n";
+    std::cout << check.outcome.imported << " 条可导入，" << check.warningCount << " 条警告";
+    if (!check.unreadable.empty()) std::cout << "，跳过 " << check.unreadable.size() << " 道无法识别的题目";
+    std::cout << "\n";
     return kExitOk;
 }
 
 int runImport(const std::vector<std::string>& args) {
     bool replace = false;
     bool checkOnly = false;
+    bool skipBad = false;
     std::string file;
     for (const auto& arg : args) {
         if (arg == "--replace") replace = true;
         else if (arg == "--check") checkOnly = true;
+        else if (arg == "--skip-bad") skipBad = true;
         else if (!arg.empty() && arg[0] == '-' && arg != "-") return usage("未知的选项 " + arg);
         else if (file.empty()) file = arg;
         else return usage("只能导入一个文件");
@@ -101,7 +122,7 @@ int runImport(const std::vector<std::string>& args) {
     if (replace && checkOnly) return usage("--check 什么也不写，不能与 --replace 同用");
     if (!isRegularFile(file)) return usage("找不到文件 " + file);
     // Before the bank is opened: a check neither needs nor creates one.
-    if (checkOnly) return runCheck(file, bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName)));
+    if (checkOnly) return runCheck(file, bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName)), skipBad);
 
     auto db = bramel::Database::open(bramel::kBankFileName);
     if (!db) {
@@ -115,13 +136,14 @@ int runImport(const std::vector<std::string>& args) {
     options.emptyFirst = replace;
     options.rightWord = settings.rightWord;
     options.wrongWord = settings.wrongWord;
+    options.skipUnreadable = skipBad;
     const bool showProgress = ::isatty(STDERR_FILENO);
     if (showProgress) options.progress = [](int n) { std::fprintf(stderr, "\r%d", n); };
 
     const bramel::ImportReport report = bramel::importQuestions(**db, file, options);
     if (showProgress) std::fprintf(stderr, "\r          \r");
     if (!report.ok) {
-        std::cerr << report.message() << "\n";
+        std::cerr << report.message() << skipBadHint(report) << "\n";
         return kExitFailed;
     }
     std::cout << report.message() << "\n";
@@ -214,6 +236,41 @@ int runExport(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int runExamPaper(const std::vector<std::string>& args) {
+    std::string file;
+    std::optional<std::uint64_t> seed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--seed") {
+            if (i + 1 == args.size()) return usage("--seed 后缺少种子");
+            const std::string& text = args[++i];
+            std::uint64_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+                value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return usage("种子应为非负整数：" + text);
+            seed = value;
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return usage("未知的选项 " + args[i]);
+        } else if (file.empty()) {
+            file = args[i];
+        } else {
+            return usage("只能写入一个文件");
+        }
+    }
+    if (file.empty()) return usage("缺少要写入的文件");
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
+    const std::uint64_t used = seed.value_or(bramel::newPaperSeed());
+    const auto paper = bramel::exportPaper(*db, bramel::readExamSettings(bramel::kSettingsFileName),
+                                           bramel::IniFile(bramel::kSettingsFileName), used, file);
+    if (!paper) {
+        std::cerr << paper.message() << "\n";
+        return kExitFailed;
+    }
+    std::cout << "已把 " << paper->questions.size() << " 道题的试卷写到 " << file << "\n种子 " << used << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +280,6 @@ int main(int argc, char** argv) {
     if (args[0] == "stats") return runStats({args.begin() + 1, args.end()});
     if (args[0] == "export-word") return runExportWord({args.begin() + 1, args.end()});
     if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
+    if (args[0] == "exam-paper") return runExamPaper({args.begin() + 1, args.end()});
     return usage("未知的命令 " + args[0]);
 }

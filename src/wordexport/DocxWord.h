@@ -26,6 +26,7 @@ public:
     void addTabStop(float points) override;
     void TypeText(const std::string& text) override;
     void TypeParagraph() override;
+    void setPageBreakBefore() override;
 
     // Ends the document (its last paragraph is the one the insertion point is in) and
     // puts its file in place; on failure the target is as it was. Call once.
