@@ -63,9 +63,12 @@ ImportCheck checkImport(const std::string& path, const std::string& rightWord, c
         row.type = question->type;
         row.answer = question->answer;
         for (const auto& option : question->options) row.optionCount += blank(option) ? 0 : 1;
-        if (row.type == 0 || row.type == 1)
-            for (std::string& w : choiceWarnings(*question)) row.warnings.push_back(std::move(w));
         const std::string_view column3 = ImportRules::trimmed(sheet.cells()[2]);
+        if (row.type == 0 || row.type == 1) {
+            if (row.answer != column3 && ImportRules::optionLetters(column3))
+                row.warnings.push_back("答案已规范为 " + row.answer);
+            for (std::string& warning : choiceWarnings(*question)) row.warnings.push_back(std::move(warning));
+        }
         if (row.type == 3 && ImportRules::looksLikeJudgement(column3))
             row.warnings.push_back("答案“" + std::string(column3) + "”像判断题的答案，却不是导入认得的判断词（" +
                                    wordsOf(ImportRules::kTruePattern) + " / " + wordsOf(ImportRules::kFalsePattern) +
