@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kCaption = "题库管理";
 // Qt's form of the save dialog's two entries "XLS|*.xls" and "XLSX|*.xlsx".
-constexpr const char* kExportFilter = "XLS (*.xls);;XLSX (*.xlsx)";
+constexpr const char* kXlsFilter = "XLS (*.xls)";
+constexpr const char* kXlsxFilter = "XLSX (*.xlsx)";
+const QString kExportFilter = QString(kXlsFilter) + ";;" + kXlsxFilter;
 // Below this many rows an export ends before a bar would be seen.
 constexpr int kExportProgressRows = 3000;
 constexpr int kFooterHeight = 26;
@@ -250,11 +252,13 @@ void Tfrm_grid::N_RightJudgmentClick() { runExport(ExportKind::TrueJudgements); 
 void Tfrm_grid::N_ABCDEFClick() { runExport(ExportKind::AllOptionsChoice); }
 
 void Tfrm_grid::runExport(ExportKind kind) {
-    const QString path = context_.prompter.saveFileName(this, QString(), kExportFilter);
+    QString filter;
+    const QString path = context_.prompter.saveFileName(this, QString(), kExportFilter, QString(), &filter);
     if (path.isEmpty()) return;
     ExportRequest request;
     request.kind = kind;
     request.fileName = us(path);
+    request.chosenType = filter == kXlsxFilter ? ChosenType::Xlsx : filter == kXlsFilter ? ChosenType::Xls : ChosenType::None;
     request.gridFilter = model_->filter();
     request.rightWord = settings_.rightWord;
     request.wrongWord = settings_.wrongWord;
@@ -279,7 +283,7 @@ void Tfrm_grid::runExport(ExportKind kind) {
         written = exportSheet(context_.db, request);
     }
     if (!context_.errors.show(written.status(), this)) return;
-    if (kind != ExportKind::Grid) context_.prompter.inform(this, kExported);
+    context_.prompter.inform(this, kExported);
 }
 
 void Tfrm_grid::setBusy(bool busy) {

@@ -87,7 +87,7 @@ protected:
 
 private:
     void runCommand(BankCommand command, std::int64_t currentId = 0);
-    // Asks for the file and writes the export; the grid export says nothing on success.
+    // Asks for the file and its type and writes the export; says so when it succeeded.
     void runExport(ExportKind kind);
     void showGridStatus(const Status& status);
     // While busy the window takes no input but keeps repainting.
