@@ -211,8 +211,9 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
         const std::set<std::string> checked = {"ShowGyOnTitle", "Skip", "TG_id_bold"};
         for (const char* name : kCheckBoxes)
             QVERIFY2(get<QCheckBox>(&dialog, name)->isChecked() == (checked.count(name) > 0), name);
-        for (const char* name : {"Stfw", "tmlx", "STmode", "dtfw"})
+        for (const char* name : {"Stfw", "STmode", "dtfw"})
             QCOMPARE(get<RadioGroupBox>(&dialog, name)->itemIndex(), 0);
+        QCOMPARE(get<RadioGroupBox>(&dialog, "tmlx")->itemIndex(), 6);  // 全部, as the drill takes it
         QVERIFY(get<QRadioButton>(&dialog, "EveryLine")->isChecked());
         QVERIFY(!get<QRadioButton>(&dialog, "Smart")->isChecked());
         const int integers[] = {0, 0, 2, 10, 0, 2, 10};  // the Word export's own defaults
