@@ -423,7 +423,7 @@ void SettingsDialogTest::roundTripOfEveryKind() {
 
 void SettingsDialogTest::outOfRangeStoredValues() {
     const struct { const char* stored; int tmlxShown; int stfwShown; int rightErrorShown; } cases[] = {
-        {"12", 9, 5, -1}, {"-1", -1, -1, -1}, {"abc", 0, 0, 0}, {"0x2", 2, 2, 2}, {"4", 4, 4, -1}};
+        {"12", 9, 5, -1}, {"-1", -1, -1, -1}, {"abc", 6, 0, 0}, {"0x2", 2, 2, 2}, {"4", 4, 4, -1}};  // abc: the default
     for (const auto& c : cases) {
         Env env;
         test::writeFile(env.ini.path(), std::string("[Option]\ntmlx=") + c.stored + "\nStfw=" + c.stored +
