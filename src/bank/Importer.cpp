@@ -72,11 +72,19 @@ namespace {
 ImportReport importRows(Database& db, const std::string& path, const ImportOptions& options, int& row) {
     // Read the file before anything is written: a file that is no workbook empties nothing.
     auto source = QuestionSource::open(path);
+    // A workbook refused for its size was never read: no sheet row to name.
+    if (!source && source.status().kind() == Status::Kind::TooLarge) return ImportReport::failed(-1, source.message());
     if (!source) return ImportReport::unreadable(source.message());
     const auto failure = [&](int sheetRow, std::string reason) {
         ImportReport report = ImportReport::failed(sheetRow > 1 ? (*source)->placeOf(sheetRow) : sheetRow, std::move(reason));
         report.inDocument = (*source)->isDocument() && sheetRow > 1;
         return report;
+    };
+    // When the bank cannot be written (disk full, read-only, held by another program),
+    // no row is to blame.
+    const auto bankFailure = [&](const Status& s, int sheetRow, const std::string& what) {
+        if (s.cannotWrite()) return failure(-1, s.message() + "，题库没有改变");
+        return failure(sheetRow, what + s.message());
     };
     if (!(*source)->unreadable().empty() && !options.skipUnreadable) {
         ImportReport report = failure(-1, "文档中有 " + std::to_string((*source)->unreadable().size()) +
@@ -87,31 +95,31 @@ ImportReport importRows(Database& db, const std::string& path, const ImportOptio
 
     // The emptying, every row and the option counts stand or fall together.
     auto transaction = Transaction::begin(db);
-    if (!transaction) return failure(-1, "题库无法写入：" + transaction.message());
+    if (!transaction) return bankFailure(transaction.status(), -1, "题库无法写入：");
     if (options.emptyFirst) {
-        if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
+        if (Status s = db.execute(statements::kEmptyBank); !s) return bankFailure(s, -1, "无法清空题库：");
     }
     // The option counts run before the new rows arrive, and each new row carries the
     // count they would give it: the bank ends as if they had run last, without every
     // new multiple-choice row being rewritten four times.
     for (const char* count : statements::kOptionCounts) {
-        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
+        if (Status s = db.execute(count); !s) return bankFailure(s, -1, "无法更新全选数量：");
     }
     auto statement = Statement::prepare(db, statements::importRow());
-    if (!statement) return failure(-1, "题库无法写入：" + statement.message());
+    if (!statement) return bankFailure(statement.status(), -1, "题库无法写入：");
 
     ImportSheet sheet((*source)->sheet(), options.rightWord, options.wrongWord);
     while (sheet.next()) {
         row = sheet.row();
         auto question = sheet.question();
         if (!question) return failure(sheet.row(), question.message());
-        if (Status s = insert(*statement, *question); !s) return failure(sheet.row(), "题库拒绝写入这一行：" + s.message());
+        if (Status s = insert(*statement, *question); !s) return bankFailure(s, sheet.row(), "题库拒绝写入这一行：");
         if (options.progress && sheet.rowsRead() % kProgressEvery == 0) options.progress(sheet.rowsRead());
     }
     const int imported = sheet.rowsRead();
     if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
 
-    if (Status s = (*transaction)->commit(); !s) return failure(sheet.row(), "题库无法保存导入的记录：" + s.message());
+    if (Status s = (*transaction)->commit(); !s) return bankFailure(s, sheet.row(), "题库无法保存导入的记录：");
 
     ImportReport report;
     report.ok = true;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +10,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/FileDialog.h"
 
 namespace bramel {
 namespace {
@@ -56,14 +57,22 @@ bool QtPrompter::confirm(QWidget* parent, const QString& title, const QString& t
     return exec(box) == accept;
 }
 
+namespace {
+
+QString chosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
 QString QtPrompter::openFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return chosenFile(*makeFileDialog(parent, FileDialogPurpose::Open, caption, filter));
 }
 
 QString QtPrompter::saveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                  const QString& suggested) {
-    // Choosing an existing file is the answer: the exports replace it without asking.
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return chosenFile(*makeFileDialog(parent, FileDialogPurpose::Save, caption, filter, suggested));
 }
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor& color) {
