@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "memory/AnswerHistory.h"
+
 namespace bramel {
 
 const BankCommandRule& BankMaintenance::rule(BankCommand command) {
@@ -15,6 +17,8 @@ const BankCommandRule& BankMaintenance::rule(BankCommand command) {
     static const BankCommandRule stripPrefixes{"将删除A-F选项字段前两个字符，确认？", nullptr,
                                                GridAfter::ReopenUnfiltered, "已处理！"};
     static const BankCommandRule optionCounts{nullptr, nullptr, GridAfter::Unchanged, "已更新!"};
+    // Asked by the window, which names the number of answers (answerHistoryConfirmation).
+    static const BankCommandRule clearHistory{nullptr, nullptr, GridAfter::Unchanged, nullptr};
     switch (command) {
     case BankCommand::EmptyBank: return emptyBank;
     case BankCommand::DeleteCurrent: return deleteCurrent;
@@ -24,6 +28,7 @@ const BankCommandRule& BankMaintenance::rule(BankCommand command) {
     case BankCommand::ClearMarks: return clearMarks;
     case BankCommand::StripOptionPrefixes: return stripPrefixes;
     case BankCommand::UpdateOptionCounts: return optionCounts;
+    case BankCommand::ClearAnswerHistory: return clearHistory;
     }
     return optionCounts;
 }
@@ -41,6 +46,10 @@ Result<std::string> BankMaintenance::clearingQuestion(Database& db, BankCommand 
     return "将清除 " + std::to_string(holding->toInt()) + " 道题的" + rule(command).clears + "，确认？";
 }
 
+std::string BankMaintenance::answerHistoryConfirmation(std::int64_t answers) {
+    return "清除全部 " + std::to_string(answers) + " 条答题历史及由此得出的记忆状态？题目与刷题记录不受影响。";
+}
+
 Status BankMaintenance::run(Database& db, BankCommand command, std::int64_t currentId) {
     const auto runAll = [&db](const auto& sqls) {
         for (const char* sql : sqls)
@@ -56,6 +65,7 @@ Status BankMaintenance::run(Database& db, BankCommand command, std::int64_t curr
     case BankCommand::ClearMarks: return db.execute(statements::kClearMarks);
     case BankCommand::StripOptionPrefixes: return runAll(statements::kStripOptionPrefixes);
     case BankCommand::UpdateOptionCounts: return runAll(statements::kOptionCounts);
+    case BankCommand::ClearAnswerHistory: return memory::clearAnswerHistory(db);
     }
     return Status::Ok();
 }

@@ -17,6 +17,7 @@ enum class BankCommand {
     ClearFavourites,      // "清除" › "收藏"
     ClearMarks,           // "清除" › "标记"
     StripOptionPrefixes,  // "清除" › "选项前导字符"
+    ClearAnswerHistory,   // "清除" › "答题历史", with the memory states made from it
     UpdateOptionCounts,   // "导出" › "更新全选标识"
 };
 
@@ -43,6 +44,8 @@ public:
     // For a command whose rule clears something: "将清除 N 道题的…，确认？", N being
     // the questions that hold it now. Fails with the bank's message.
     static Result<std::string> clearingQuestion(Database& db, BankCommand command);
+    // What "清除" › "答题历史" asks first, naming how many answers it clears.
+    static std::string answerHistoryConfirmation(std::int64_t answers);
     // Runs the command's statements one after another; the first failure stops it and
     // what ran before it stays. `currentId` is the question of the grid's current row,
     // used by DeleteCurrent only.
