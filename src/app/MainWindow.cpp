@@ -23,6 +23,7 @@ constexpr int kHomeWidth = 667;
 constexpr int kHomeHeight = 529;
 constexpr int kHomeButtonWidth = 233;
 constexpr int kHomeButtonHeight = 87;
+constexpr int kHomeTop = 40;
 
 QWidget* strip(const char* name, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -59,7 +60,7 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     pnl_Home = strip("pnl_Home", stack_);
     pnl_HomeHome = strip("pnl_HomeHome", pnl_Home);
     pnl_HomeHome->setFixedSize(kHomeWidth, kHomeHeight);
-    pnl_HomeHome->move(0, 40);
+    pnl_HomeHome->move(0, kHomeTop);
     lbl_Title = new QLabel("Bramel", pnl_HomeHome);
     lbl_Title->setObjectName("lbl_Title");
     lbl_Title->setFont(QFont("华文新魏", 48));
@@ -103,6 +104,10 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     // this window's own resize event; follow theirs too.
     for (QWidget* container : {pnl_Home, static_cast<QWidget*>(drill_), drill_->pnlBtns, pnl_right})
         container->installEventFilter(this);
+
+    // Nothing of the home panel or of a drill is ever cut off; the option rows scroll.
+    setMinimumSize(2 * kMargin + qMax(kHomeWidth, drill_->minimumWidth()),
+                   kMargin + qMax(kHomeTop + kHomeHeight, drill_->minimumHeight()));
 
     // FormCreate
     LoadSettings();

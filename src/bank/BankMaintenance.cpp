@@ -7,27 +7,43 @@
 namespace bramel {
 
 const BankCommandRule& BankMaintenance::rule(BankCommand command) {
-    static const BankCommandRule emptyBank{"确认清空题库吗？", GridAfter::Reopen, nullptr};
-    static const BankCommandRule deleteCurrent{"删除？", GridAfter::Reopen, nullptr};
-    static const BankCommandRule deleteEssays{"删除全部问答题？", GridAfter::Reopen, nullptr};
-    static const BankCommandRule clearFlags{nullptr, GridAfter::Reopen, nullptr};
-    static const BankCommandRule stripPrefixes{"将删除A-F选项字段前两个字符，确认？", GridAfter::ReopenUnfiltered,
-                                               "已处理！"};
-    static const BankCommandRule optionCounts{nullptr, GridAfter::Unchanged, "已更新!"};
+    static const BankCommandRule emptyBank{"确认清空题库吗？", nullptr, GridAfter::Reopen, nullptr};
+    static const BankCommandRule deleteCurrent{"删除？", nullptr, GridAfter::Reopen, nullptr};
+    static const BankCommandRule deleteEssays{"删除全部问答题？", nullptr, GridAfter::Reopen, nullptr};
+    // One misclick in the menu must not erase a learner's record.
+    static const BankCommandRule clearDrillRecord{nullptr, "刷题记录", GridAfter::Reopen, nullptr};
+    static const BankCommandRule clearFavourites{nullptr, "收藏", GridAfter::Reopen, nullptr};
+    static const BankCommandRule clearMarks{nullptr, "标记", GridAfter::Reopen, nullptr};
+    static const BankCommandRule stripPrefixes{"将删除A-F选项字段前两个字符，确认？", nullptr,
+                                               GridAfter::ReopenUnfiltered, "已处理！"};
+    static const BankCommandRule optionCounts{nullptr, nullptr, GridAfter::Unchanged, "已更新!"};
     // Asked by the window, which names the number of answers (answerHistoryConfirmation).
-    static const BankCommandRule clearHistory{nullptr, GridAfter::Unchanged, nullptr};
+    static const BankCommandRule clearHistory{nullptr, nullptr, GridAfter::Unchanged, nullptr};
     switch (command) {
     case BankCommand::EmptyBank: return emptyBank;
     case BankCommand::DeleteCurrent: return deleteCurrent;
     case BankCommand::DeleteEssays: return deleteEssays;
-    case BankCommand::ClearDrillRecord:
-    case BankCommand::ClearFavourites:
-    case BankCommand::ClearMarks: return clearFlags;
+    case BankCommand::ClearDrillRecord: return clearDrillRecord;
+    case BankCommand::ClearFavourites: return clearFavourites;
+    case BankCommand::ClearMarks: return clearMarks;
     case BankCommand::StripOptionPrefixes: return stripPrefixes;
     case BankCommand::UpdateOptionCounts: return optionCounts;
     case BankCommand::ClearAnswerHistory: return clearHistory;
     }
-    return clearFlags;
+    return optionCounts;
+}
+
+Result<std::string> BankMaintenance::clearingQuestion(Database& db, BankCommand command) {
+    const char* count = nullptr;
+    switch (command) {
+    case BankCommand::ClearDrillRecord: count = statements::kCountDrillRecords; break;
+    case BankCommand::ClearFavourites: count = statements::kCountFavourites; break;
+    case BankCommand::ClearMarks: count = statements::kCountMarks; break;
+    default: return Status::Error("这个命令不清除什么");
+    }
+    auto holding = db.scalar(count);
+    if (!holding) return holding.status();
+    return "将清除 " + std::to_string(holding->toInt()) + " 道题的" + rule(command).clears + "，确认？";
 }
 
 std::string BankMaintenance::answerHistoryConfirmation(std::int64_t answers) {

@@ -29,6 +29,9 @@ enum class GridAfter {
 
 struct BankCommandRule {
     const char* confirmation;  // asked in the warning box first; nullptr: runs at once
+    // What a clearing command clears ("刷题记录"); such a command asks first how many
+    // questions lose it (clearingQuestion), with No the default. nullptr: none.
+    const char* clears;
     GridAfter gridAfter;
     const char* message;       // shown when the command is done; nullptr: none
 };
@@ -38,6 +41,9 @@ inline constexpr const char* kWarningTitle = "警告";
 class BankMaintenance {
 public:
     static const BankCommandRule& rule(BankCommand command);
+    // For a command whose rule clears something: "将清除 N 道题的…，确认？", N being
+    // the questions that hold it now. Fails with the bank's message.
+    static Result<std::string> clearingQuestion(Database& db, BankCommand command);
     // What "清除" › "答题历史" asks first, naming how many answers it clears.
     static std::string answerHistoryConfirmation(std::int64_t answers);
     // Runs the command's statements one after another; the first failure stops it and

@@ -17,6 +17,10 @@ namespace bramel {
 namespace {
 
 constexpr const char* kCaption = "题库管理";
+// What the import reads first, every file second: a bank is never offered to it among
+// the workbooks.
+constexpr const char* kImportFilter =
+    "题库文件 (*.xlsx *.xls *.ods *.csv *.tsv *.txt *.docx *.odt *.doc);;所有文件 (*)";
 // Qt's form of the save dialog's two entries "XLS|*.xls" and "XLSX|*.xlsx".
 constexpr const char* kXlsFilter = "XLS (*.xls)";
 constexpr const char* kXlsxFilter = "XLSX (*.xlsx)";
@@ -217,7 +221,7 @@ void Tfrm_grid::btn_imp_xlsClick() {
     ImportOptions options;
     options.emptyFirst = context_.prompter.confirm(this, QString(), "导入前是否删除现存所有记录？",
                                                    Prompter::Buttons::YesNo, true, Prompter::Look::Information);
-    const QString path = context_.prompter.openFileName(this, QString(), QString());
+    const QString path = context_.prompter.openFileName(this, QString(), kImportFilter);
     if (path.isEmpty()) return;
     options.rightWord = settings_.rightWord;
     options.wrongWord = settings_.wrongWord;
@@ -297,6 +301,11 @@ void Tfrm_grid::runCommand(BankCommand command, std::int64_t currentId) {
     if (rule.confirmation &&
         !context_.prompter.confirm(this, kWarningTitle, rule.confirmation, Prompter::Buttons::OkCancel, true))
         return;
+    if (rule.clears) {
+        const Result<std::string> question = BankMaintenance::clearingQuestion(context_.db, command);
+        if (!context_.errors.show(question.status(), this)) return;
+        if (!context_.prompter.confirm(this, kWarningTitle, qs(*question), Prompter::Buttons::YesNo, false)) return;
+    }
     if (rule.gridAfter != GridAfter::Unchanged) model_->close();
     // A failed statement ends the command: the grid stays closed until the next
     // command or filter change opens it.

@@ -1,14 +1,22 @@
 #include "drill/AnswerCard.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "drill/CardLayout.h"
 
 namespace bramel {
+namespace {
+
+// What the window manager's title bar and frame take of the screen's height.
+constexpr int kTitleBarHeight = 40;
+
+}  // namespace
 
 CardCells::CardCells(std::vector<AnswerStatus> statuses, QWidget* parent)
     : QWidget(parent), statuses_(std::move(statuses)) {
@@ -71,7 +79,10 @@ Tfrm_Card::Tfrm_Card(std::vector<AnswerStatus> statuses, std::function<void(int)
     setObjectName("frm_Card");
     setWindowTitle("答题卡");
     setModal(true);
-    const card::CardSize size = card::cardSize(static_cast<int>(statuses.size()));
+    // A card higher than the screen cannot be moved to see its lower rows: it scrolls.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() - kTitleBarHeight : card::kMaxCardHeight;
+    const card::CardSize size = card::cardSize(static_cast<int>(statuses.size()), room);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -19,10 +19,12 @@ int cellAt(int x, int y, int count) {
     return x < r.right() && y < r.bottom() ? n : 0;
 }
 
-CardSize cardSize(int count) {
+CardSize cardSize(int count, int room) {
     const int bottom = cellRect(count > 0 ? count : 1).bottom();
-    if (bottom + 20 > kMaxCardHeight) return {kMaxCardHeight, true, bottom + kTop};
-    return {bottom + 50, false, bottom + 50};
+    const CardSize size =
+        bottom + 20 > kMaxCardHeight ? CardSize{kMaxCardHeight, true, bottom + kTop} : CardSize{bottom + 50, false, bottom + 50};
+    if (size.height > room) return {room, true, size.contentHeight};
+    return size;
 }
 
 }  // namespace bramel::card

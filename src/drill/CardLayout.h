@@ -1,6 +1,8 @@
 #pragma once
 // Where the answer card puts its cells and how high it is. Cell n (1-based) is the
 // n-th question of the drill set; ten cells make a row.
+#include <limits>
+
 namespace bramel::card {
 
 inline constexpr int kLeft = 40;
@@ -31,6 +33,7 @@ struct CardSize {
 };
 // The last cell's bottom b decides: a card b + 50 high, or 768 high with a scroll bar
 // when b + 20 is more than 768. A card without cells is as high as one with one row.
-CardSize cardSize(int count);
+// A card higher than `room` (what the screen holds) is that high and scrolls.
+CardSize cardSize(int count, int room = std::numeric_limits<int>::max());
 
 }  // namespace bramel::card

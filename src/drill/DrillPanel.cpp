@@ -1,9 +1,11 @@
 #include "drill/DrillPanel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,6 +30,8 @@ constexpr int kButtonBarHeight = 70;
 constexpr int kBarButtonWidth = 90;
 constexpr int kBarButtonHeight = 40;
 constexpr int kIconSize = 16;
+// The option area never gets lower than about three short rows; below that it scrolls.
+constexpr int kLeastOptionArea = 100;
 
 QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -100,8 +104,17 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     TG->setFont(QFont("微软雅黑", 16));
     column->addWidget(TG);
 
-    // Rows and spacers are stacked by position (5 pixels apart), not by a layout.
-    pnl = new QWidget(this);
+    // Rows and spacers are stacked by position (5 pixels apart), not by a layout; the
+    // area scrolls when they are more than the window holds.
+    scb_pnl = new QScrollArea(this);
+    scb_pnl->setObjectName("scb_pnl");
+    scb_pnl->setFrameShape(QFrame::NoFrame);
+    scb_pnl->setFocusPolicy(Qt::NoFocus);
+    scb_pnl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scb_pnl->setWidgetResizable(true);
+    scb_pnl->setMinimumHeight(kLeastOptionArea);
+    scb_pnl->viewport()->setAutoFillBackground(false);
+    pnl = new QWidget;
     pnl->setObjectName("pnl");
     for (int i = 0; i < 7; ++i) {
         spacers[static_cast<size_t>(i)] = new QWidget(pnl);
@@ -113,7 +126,11 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
         rows[static_cast<size_t>(i)] = row;
         connect(row, &OptionRowLabel::clicked, this, &DrillPanel::AClick);
     }
-    column->addWidget(pnl, 1);
+    scb_pnl->setWidget(pnl);
+    pnl->setAutoFillBackground(false);
+    // The stem's fitted height moves the area's bottom without resizing the panel.
+    scb_pnl->installEventFilter(this);
+    column->addWidget(scb_pnl, 1);
 
     pnl_DA = new QWidget(this);
     pnl_DA->setObjectName("pnl_DA");
@@ -205,6 +222,8 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     pnl_btns->setFixedSize(8 * kBarButtonWidth + 7 * 6, kBarButtonHeight);
     pnl_btns->move(0, (kButtonBarHeight - kBarButtonHeight) / 2);
     column->addWidget(pnlBtns);
+    // The button bar whole, and the stem, the answer area and a few option rows.
+    setMinimumSize(pnl_btns->width(), kStemHeight + kLeastOptionArea + kAnswerAreaHeight + kButtonBarHeight);
 
     favouriteIcons_[0] = starIcon(true);
     favouriteIcons_[1] = starIcon(false);
@@ -372,7 +391,7 @@ void DrillPanel::fitAnswerTexts() {
     // "正确答案：" stands beside "我的选择：", or in its place while that is hidden (recite
     // mode), and reaches as far right as the explanation.
     Answer->move(input->isHidden() ? kAnswerLeft : kAnswerLeft + kAnswerWidth + 10, kAnswerTop);
-    Answer->setFixedWidth(qMax(kAnswerWidth, jx->geometry().right() + 1 - Answer->x()));
+    Answer->setFixedWidth(qMax(kAnswerLineHeight, jx->geometry().right() + 1 - Answer->x()));
     int bottom = kAnswerTop + kAnswerLineHeight;
     for (QLabel* label : {input, Answer}) {
         label->setMinimumHeight(0);  // else it measures no lower than its last fit
@@ -385,8 +404,8 @@ void DrillPanel::fitAnswerTexts() {
     scb_DA->widget()->resize(scb_DA->viewport()->width(), contentBottom + 5);
 }
 
-void DrillPanel::stackRows() {
-    const int width = qMax(100, this->width() - 2 * kRowMargin);
+int DrillPanel::stackRowsAt(int areaWidth) {
+    const int width = qMax(100, areaWidth - 2 * kRowMargin);
     spacers[0]->setGeometry(kRowMargin, 0, width, kRowGap);
     int bottom = kRowGap;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -398,6 +417,15 @@ void DrillPanel::stackRows() {
         spacers[i + 1]->setGeometry(kRowMargin, row->geometry().bottom() + 1 + kRowGap, width, kRowGap);
         bottom = spacers[i + 1]->geometry().bottom() + 1;
     }
+    return bottom;
+}
+
+void DrillPanel::stackRows() {
+    // The panel's own width is right even before its layout ran; rows that do not fit
+    // the area's height leave room for its scroll bar.
+    int bottom = stackRowsAt(width());
+    if (bottom > scb_pnl->height()) bottom = stackRowsAt(width() - scb_pnl->verticalScrollBar()->sizeHint().width());
+    pnl->setMinimumHeight(bottom);
 }
 
 void DrillPanel::UpdateFlagButtons(bool favourite, bool marked) {
@@ -433,6 +461,11 @@ void DrillPanel::layoutForWidth(int rightEdgeInWindow) {
     pnl_btns->move((pnlBtns->width() - pnl_btns->width()) / 2, pnl_btns->y());
     pnl_submit->move((width() - pnl_submit->width()) / 2, pnl_submit->y());
     pnl_rate->move((width() - pnl_rate->width()) / 2, pnl_rate->y());
+}
+
+bool DrillPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scb_pnl && event->type() == QEvent::Resize) stackRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DrillPanel::resizeEvent(QResizeEvent* event) {

@@ -45,6 +45,7 @@ public:
     FontPreviewTargets fontPreview() const { return {{TG, AA, DA, SR}, jx}; }
 
     QLabel* TG;
+    QScrollArea* scb_pnl;  // holds pnl: six long options scroll in a small window
     QWidget* pnl;
     std::array<OptionRowLabel*, 6> rows{};
     std::array<QWidget*, 7> spacers{};  // pnl0 .. pnl6
@@ -102,6 +103,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut,
@@ -113,6 +115,8 @@ private:
     void render();
     void fitStem();
     void stackRows();
+    // Stacks the shown rows for an area `areaWidth` wide; returns their bottom.
+    int stackRowsAt(int areaWidth);
     // Stacks the explanation below the wrapped answer texts and sizes what scrolls.
     void fitAnswerTexts();
     void UpdateFlagButtons(bool favourite, bool marked);

@@ -26,7 +26,7 @@ FontSpec readFont(const IniFile& ini, const std::string& prefix) {
 
 DisplaySettings readDisplaySettings(const IniFile& ini) {
     DisplaySettings s;
-    s.tmlx = ini.readInteger("Tmlx", 0);
+    s.tmlx = ini.readInteger("Tmlx", defaultInForce("Tmlx", 0));
     s.stfw = ini.readInteger("Stfw", 0);
     s.skip = ini.readBool("Skip", defaultInForce("Skip", 0) != 0);
     s.randomTm = ini.readBool("RandomTm", false);

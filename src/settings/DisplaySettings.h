@@ -21,7 +21,7 @@ inline constexpr std::array<const char*, 4> kTypeNames = {"单选", "多选", "�
 inline constexpr std::array<const char*, 4> kFontCarriers = {"TG", "AA", "DA", "SR"};
 
 struct DisplaySettings {
-    int tmlx = 0;
+    int tmlx = 6;  // 全部
     int stfw = 0;
     bool skip = true;
     bool randomTm = false;

@@ -13,8 +13,10 @@ struct KeyDefault {
     int value;
 };
 
-constexpr std::array<KeyDefault, 14> kDefaults = {{
-    // The drill window (LoadSettings).
+constexpr std::array<KeyDefault, 15> kDefaults = {{
+    // The drill window (LoadSettings). A newcomer's first drill takes every type of
+    // question: a drill of single choice only looked as if the import had lost the rest.
+    {"Tmlx", 6},
     {"Skip", 1},
     {"MasterCount", memory::kDefaultMasterCount},
     {"ShowGyOnTitle", 1},

@@ -70,6 +70,12 @@ inline constexpr const char* kClearDrillRecord =
     "update t set 输入=null,乱序输入=null,乱序答案=null,乱序方案=null,答题状态=null";
 inline constexpr const char* kClearFavourites = "update t set 收藏=false";
 inline constexpr const char* kClearMarks = "update t set 标记=false";
+// How many questions each of the three clearing statements changes.
+inline constexpr const char* kCountDrillRecords =
+    "select count(*) from t where 输入 is not null or 乱序输入 is not null or 乱序答案 is not null "
+    "or 乱序方案 is not null or 答题状态 is not null";
+inline constexpr const char* kCountFavourites = "select count(*) from t where 收藏=true";
+inline constexpr const char* kCountMarks = "select count(*) from t where 标记=true";
 inline constexpr std::array<const char*, 6> kStripOptionPrefixes = {
     "UPDATE t SET A = Mid(A, 3)", "UPDATE t SET B = Mid(B, 3)", "UPDATE t SET C = Mid(C, 3)",
     "UPDATE t SET D = Mid(D, 3)", "UPDATE t SET E = Mid(E, 3)", "UPDATE t SET F = Mid(F, 3)"};

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
@@ -13,15 +14,36 @@
 #include "ui/FileDialog.h"
 
 namespace bramel {
+namespace {
+
+// Room beside the title for the title bar's icon and buttons.
+constexpr int kTitleBarButtons = 160;
+
+// A box sized to a short text is narrower than its title, which the window manager
+// then cuts ("B…l"): the box is made wide enough for the title, in a title bar's
+// larger bold letters, with the bar's buttons beside it.
+int exec(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box.exec();
+}
+
+}  // namespace
 
 void QtPrompter::inform(QWidget* parent, const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationName() : title, text,
                     QMessageBox::Ok, parent);
-    box.exec();
+    exec(box);
 }
 
 void QtPrompter::showError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QApplication::applicationName(), text);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    exec(box);
 }
 
 bool QtPrompter::confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
@@ -32,7 +54,7 @@ bool QtPrompter::confirm(QWidget* parent, const QString& title, const QString& t
                     accept | reject, parent);
     box.setDefaultButton(defaultAccept ? accept : reject);
     box.setEscapeButton(reject);
-    return box.exec() == accept;
+    return exec(box) == accept;
 }
 
 namespace {

@@ -20,14 +20,22 @@ public:
     QStringList informed;   // texts of inform()
     QStringList errors;     // texts of showError()
     QStringList questions;  // "title|text" of confirm()
+    QStringList defaults;   // the default button of each confirm(): "确定", "取消", "是" or "否"
+    QStringList openFilters;  // the filter of each openFileName()
 
     void inform(QWidget*, const QString& text, const QString&) override { informed << text; }
     void showError(QWidget*, const QString& text) override { errors << text; }
-    bool confirm(QWidget*, const QString& title, const QString& text, Buttons, bool, Look) override {
+    bool confirm(QWidget*, const QString& title, const QString& text, Buttons buttons, bool defaultAccept,
+                 Look) override {
         questions << title + "|" + text;
+        if (buttons == Buttons::YesNo) defaults << (defaultAccept ? "是" : "否");
+        else defaults << (defaultAccept ? "确定" : "取消");
         return take(confirmAnswers, false);
     }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return take(fileAnswers, QString()); }
+    QString openFileName(QWidget*, const QString&, const QString& filter) override {
+        openFilters << filter;
+        return take(fileAnswers, QString());
+    }
     QString saveFileName(QWidget*, const QString&, const QString& filter, const QString&,
                          QString* chosenFilter) override {
         const QString firstFilter = filter.section(";;", 0, 0);

@@ -204,9 +204,12 @@ void BankWindowTest::commands_data() {
     QTest::newRow("当前记录 Cancel") << "n_delCur" << false << "警告|删除？" << false << "" << 3;
     QTest::newRow("问答题 OK") << "del_type3" << true << "警告|删除全部问答题？" << true << "" << 2;
     QTest::newRow("问答题 Cancel") << "del_type3" << false << "警告|删除全部问答题？" << false << "" << 3;
-    QTest::newRow("刷题记录") << "N1" << false << "" << true << "" << 3;
-    QTest::newRow("收藏") << "N2" << false << "" << true << "" << 3;
-    QTest::newRow("标记") << "N3" << false << "" << true << "" << 3;
+    QTest::newRow("刷题记录 Yes") << "N1" << true << "警告|将清除 2 道题的刷题记录，确认？" << true << "" << 3;
+    QTest::newRow("刷题记录 No") << "N1" << false << "警告|将清除 2 道题的刷题记录，确认？" << false << "" << 3;
+    QTest::newRow("收藏 Yes") << "N2" << true << "警告|将清除 2 道题的收藏，确认？" << true << "" << 3;
+    QTest::newRow("收藏 No") << "N2" << false << "警告|将清除 2 道题的收藏，确认？" << false << "" << 3;
+    QTest::newRow("标记 Yes") << "N3" << true << "警告|将清除 2 道题的标记，确认？" << true << "" << 3;
+    QTest::newRow("标记 No") << "N3" << false << "警告|将清除 2 道题的标记，确认？" << false << "" << 3;
     QTest::newRow("选项前导字符 OK") << "N4" << true << "警告|将删除A-F选项字段前两个字符，确认？" << true
                                     << "已处理！" << 3;
     QTest::newRow("选项前导字符 Cancel") << "N4" << false << "警告|将删除A-F选项字段前两个字符，确认？" << false
@@ -230,6 +233,9 @@ void BankWindowTest::commands() {
     h.trigger(control);
 
     QCOMPARE(h.prompter.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    // Clearing asks with No the default; the older questions with OK.
+    if (!question.isEmpty())
+        QCOMPARE(h.prompter.defaults, QStringList{question.contains("将清除") ? "否" : "确定"});
     QCOMPARE(h.snapshot() != before, changesBank);
     QCOMPARE(h.prompter.informed, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(h.rows(), rowsAfter);
@@ -306,7 +312,8 @@ void BankWindowTest::failingCommandIsShownOnceAndLeavesTheGridEmpty() {
     h.fillMaintained();
     h.open();
     h.sql("alter table t rename to t_away");
-    h.trigger("N2");
+    h.prompter.confirmAnswers = {true};
+    h.trigger("btn_Clear");
     QCOMPARE(h.prompter.errors.size(), 1);
     QVERIFY2(h.prompter.errors[0].contains("no such table"), qPrintable(h.prompter.errors[0]));
     QCOMPARE(h.rows(), 0);
@@ -378,6 +385,9 @@ void BankWindowTest::importCancelledInTheFileDialogChangesNothing() {
     QCOMPARE(h.snapshot(), before);
     QCOMPARE(h.rows(), 3);
     QVERIFY(h.prompter.informed.isEmpty());
+    // The files the import reads come first; the bank is not among them.
+    QCOMPARE(h.prompter.openFilters,
+             QStringList{"题库文件 (*.xlsx *.xls *.ods *.csv *.tsv *.txt *.docx *.odt *.doc);;所有文件 (*)"});
 }
 
 void BankWindowTest::failedImportNamesTheRowAndKeepsTheBank() {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "bank/Importer.h"
+#include "formats/sheet/WorkbookReader.h"
 #include "formats/sheet/SheetFiles.h"
 #include "support/BankFixture.h"
 
@@ -200,7 +201,17 @@ TEST(ImportFailure, BadFilesGiveAClearErrorOrACorrectImport) {
     const std::string longText(40000, 'x');
     const Case cases[] = {
         {"random bytes named .xlsx", "r.xlsx", [](auto&, auto& p) { writeFile(p, randomBytes(4096, 1)); }, 0, 0,
-         "不是可识别的工作簿"},
+         kNotAWorkbook},
+        {"a presentation, a package like a workbook's", "slides.pptx",
+         [](auto& d, auto& p) {
+             runPython(d, "import zipfile\nwith zipfile.ZipFile('" + p + "', 'w') as z:\n"
+                          "    z.writestr('[Content_Types].xml', '<Types/>')\n"
+                          "    z.writestr('_rels/.rels', '<Relationships><Relationship Id=\"rId1\" "
+                          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                          "Target=\"ppt/presentation.xml\"/></Relationships>')\n"
+                          "    z.writestr('ppt/presentation.xml', '<presentation/>')\n");
+         },
+         0, 0, kNotAWorkbook},
         {"random bytes named .xls", "r.xls", [](auto&, auto& p) { writeFile(p, randomBytes(4096, 2)); }, 0, 0, ""},
         {"random high bytes named .csv", "r.csv",
          [](auto&, auto& p) {
@@ -323,7 +334,7 @@ TEST(ImportFailure, FilesThatAreNoWorkbookLeaveTheBankAsItWas) {
         const ImportReport report = importQuestions(*bank.db, bank.dir.file(c.fileName), options);
         EXPECT_FALSE(report.ok);
         EXPECT_EQ(report.failedRow, 0);
-        EXPECT_NE(report.reason.find("不是可识别的工作簿"), std::string::npos) << report.reason;
+        EXPECT_NE(report.reason.find(kNotAWorkbook), std::string::npos) << report.reason;
         EXPECT_NE(report.reason.find(c.reasonPart), std::string::npos) << report.reason;
         EXPECT_EQ(dump(*bank.db), before);
     }

@@ -73,7 +73,7 @@ TEST(CliImport, AFileThatIsNoWorkbookFailsAndEmptiesNothing) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("在导入到第0行时发生错误，请检查!！\n", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("不是可识别的工作簿"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("不是工作簿：支持 .xlsx、.xls、.ods、.csv、.tsv、.txt"), std::string::npos) << run.err;
     EXPECT_EQ(count(*bank.db), 1);
 }
 

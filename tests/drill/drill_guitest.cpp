@@ -55,6 +55,7 @@ private slots:
     void shuffledQuestionsAnsweredByKey();
     void doubleClickIsOneClick();
     void longAnswersWrapAndScroll();
+    void smallestWindowShowsHomeAndDrillWholeAndOptionsScroll();
     void questionAndAnswerIsRatedByButtonOrKey();
 };
 
@@ -312,6 +313,43 @@ void DrillGuiTest::longAnswersWrapAndScroll() {
     QCOMPARE(panel->Answer->text(), QString("正确答案：短答案"));
     QCOMPARE(panel->jx->y(), 34);
     QCOMPARE(bar->maximum(), 0);
+}
+
+// At its smallest the main window (800×600 is more) holds the home panel and a drill
+// whole; six options that do not fit above the answer area scroll instead of hiding
+// under it.
+void DrillGuiTest::smallestWindowShowsHomeAndDrillWholeAndOptionsScroll() {
+    Drill d;
+    std::vector<std::string> options;
+    for (const char* letter : {"A", "B", "C", "D", "E", "F"}) options.push_back(std::string("选项") + letter + "的文字");
+    d.bank.add({"", 0, "六个选项的题", options, "F", ""});
+    TfrmMain w(d.context);
+    QVERIFY(w.minimumWidth() <= 800 && w.minimumHeight() <= 600);
+    w.resize(300, 200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), w.minimumSize());
+    const auto inside = [](QWidget* part, QWidget* whole) {
+        return whole->rect().contains(QRect(part->mapTo(whole, QPoint(0, 0)), part->size()));
+    };
+    QVERIFY(inside(w.findChild<QWidget*>("pnl_HomeHome"), &w));
+
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    QApplication::processEvents();
+    DrillPanel* panel = w.drillPanel();
+    QVERIFY(inside(panel->pnl_btns, &w));
+    QVERIFY(inside(panel->pnl_submit, &w));
+    QVERIFY(panel->rows[5]->isVisible());
+    // The option area ends above the answer area and scrolls down to the whole of row F.
+    QVERIFY(panel->scb_pnl->mapTo(panel, QPoint(0, panel->scb_pnl->height())).y() <= panel->pnl_DA->y());
+    QScrollBar* bar = panel->scb_pnl->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    QVERIFY(inside(panel->rows[5], panel->scb_pnl->viewport()));
+    // Row F still answers.
+    QTest::mouseClick(panel->rows[5], Qt::LeftButton);
+    QCOMPARE(stored(d.bank, 1, "答题状态"), QString("0"));
 }
 
 QTEST_MAIN(DrillGuiTest)

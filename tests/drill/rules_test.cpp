@@ -178,6 +178,15 @@ TEST(AnswerCardLayout, CellsAndHeights) {
         EXPECT_EQ(size.scrolls, c.scrolls) << c.count;
         EXPECT_GE(size.contentHeight, card::cellRect(c.count).bottom()) << c.count;
     }
+    // On a screen lower than the card, the card is as high as the screen holds and scrolls.
+    struct Room { int count, room, height; bool scrolls; };
+    const Room rooms[] = {{25, 150, 150, true}, {25, 185, 185, false}, {161, 560, 560, true}, {151, 800, 770, false}};
+    for (const auto& r : rooms) {
+        const auto size = card::cardSize(r.count, r.room);
+        EXPECT_EQ(size.height, r.height) << r.count << " in " << r.room;
+        EXPECT_EQ(size.scrolls, r.scrolls) << r.count << " in " << r.room;
+        EXPECT_GE(size.contentHeight, card::cellRect(r.count).bottom()) << r.count << " in " << r.room;
+    }
 
     struct Hit { int x, y, count, cell; };
     const Hit hits[] = {{40, 20, 25, 1},   {74, 44, 25, 1},  {75, 20, 25, 0},  {39, 20, 25, 0},

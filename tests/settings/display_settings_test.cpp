@@ -22,7 +22,17 @@ TEST(DisplaySettings, LoaderDefaultsWithNoFile) {
     EXPECT_FALSE(s.autoFavorite);
     EXPECT_EQ(s.rightWord, "对");
     EXPECT_EQ(s.wrongWord, "错");
+    EXPECT_EQ(s.tmlx, 6);  // every type of question
     for (const auto& f : s.carrierFonts) EXPECT_EQ(f, (FontSpec{"", 12, 0, {}}));
+}
+
+TEST(DisplaySettings, AStoredTypeFilterIsHonoured) {
+    TempDir dir;
+    const std::string path = dir.file("bramel.ini");
+    for (const char* stored : {"0", "6", "9"}) {
+        writeFile(path, std::string("[Option]\ntmlx=") + stored + "\n");
+        EXPECT_EQ(readDisplaySettings(IniFile(path)).tmlx, std::stoi(stored));
+    }
 }
 
 TEST(DisplaySettings, StoredColoursAreHonouredAsTheyAre) {

@@ -215,8 +215,9 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
         const std::set<std::string> checked = {"ShowGyOnTitle", "Skip", "TG_id_bold"};
         for (const char* name : kCheckBoxes)
             QVERIFY2(get<QCheckBox>(&dialog, name)->isChecked() == (checked.count(name) > 0), name);
-        for (const char* name : {"Stfw", "tmlx", "STmode", "dtfw"})
+        for (const char* name : {"Stfw", "STmode", "dtfw"})
             QCOMPARE(get<RadioGroupBox>(&dialog, name)->itemIndex(), 0);
+        QCOMPARE(get<RadioGroupBox>(&dialog, "tmlx")->itemIndex(), 6);  // 全部, as the drill takes it
         QVERIFY(get<QRadioButton>(&dialog, "EveryLine")->isChecked());
         QVERIFY(!get<QRadioButton>(&dialog, "Smart")->isChecked());
         const int integers[] = {0, 0, 2, 10, 0, 2, 10};  // the Word export's own defaults
@@ -439,7 +440,7 @@ void SettingsDialogTest::roundTripOfEveryKind() {
 
 void SettingsDialogTest::outOfRangeStoredValues() {
     const struct { const char* stored; int tmlxShown; int stfwShown; int rightErrorShown; } cases[] = {
-        {"12", 9, 7, -1}, {"-1", -1, -1, -1}, {"abc", 0, 0, 0}, {"0x2", 2, 2, 2}, {"4", 4, 4, -1}};
+        {"12", 9, 7, -1}, {"-1", -1, -1, -1}, {"abc", 6, 0, 0}, {"0x2", 2, 2, 2}, {"4", 4, 4, -1}};  // abc: the default
     for (const auto& c : cases) {
         Env env;
         test::writeFile(env.ini.path(), std::string("[Option]\ntmlx=") + c.stored + "\nStfw=" + c.stored +

@@ -22,6 +22,7 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;  // texts without their mnemonic
     QString defaultButton;
+    int titleRoom = 0;    // the box's width less its title's in the box's font
 };
 
 // Runs `show`, which opens a modal message box, and reads the box while it is shown;
@@ -34,6 +35,7 @@ BoxSeen whileShown(const std::function<void()>& show, const QString& answer) {
         seen.shown = true;
         seen.title = box->windowTitle();
         seen.icon = box->icon();
+        seen.titleRoom = box->width() - box->fontMetrics().horizontalAdvance(box->windowTitle());
         QAbstractButton* pressed = nullptr;
         for (QAbstractButton* b : box->buttons()) {
             QString text = b->text();
@@ -91,6 +93,24 @@ private slots:
             "确定");
         QCOMPARE(seen.buttons, QStringList({"确定", "取消"}));
         QVERIFY(accepted);
+    }
+
+    void everyBoxIsWideEnoughForItsWholeTitle() {
+        QtPrompter qt;
+        Prompter& prompter = qt;
+        const QString longTitle = "一个比消息本身长得多的标题，窗口管理器不该把它截断";
+        const std::function<void()> boxes[] = {
+            [&] { prompter.inform(nullptr, "好", longTitle); },
+            [&] { prompter.confirm(nullptr, longTitle, "删?", Prompter::Buttons::YesNo, false); },
+            [&] { prompter.inform(nullptr, "已更新!"); },
+            [&] { prompter.showError(nullptr, "错"); },
+        };
+        for (const auto& show : boxes) {
+            const BoxSeen seen = whileShown(show, "确定");
+            QVERIFY(seen.shown);
+            // Room for the title bar's icon and buttons beside the whole title.
+            QVERIFY2(seen.titleRoom >= 150, qPrintable(seen.title + " " + QString::number(seen.titleRoom)));
+        }
     }
 };
 

@@ -24,8 +24,6 @@ std::string head(const std::string& path, size_t n) {
     return bytes;
 }
 
-const std::string kNotAWorkbook = "不是可识别的工作簿（支持 .xls、.xlsx、.ods，以及名为 .csv、.tsv 或 .txt 的文本）";
-
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 Result<std::unique_ptr<WorkbookReader>> readZipWorkbook(const std::string& path) {
@@ -34,11 +32,11 @@ Result<std::unique_ptr<WorkbookReader>> readZipWorkbook(const std::string& path)
     if (const auto mimetype = (*package)->find("mimetype")) {
         auto type = (*package)->read(*mimetype, 1024);
         if (type && startsWith(*type, "application/vnd.oasis.opendocument.spreadsheet")) return readOds(**package);
-        if (type) return Status::Error("这是 OpenDocument 文件，但不是表格（" + *type + "）");
+        if (type) return Status::Error(kNotAWorkbook);
     }
     if ((*package)->find("[Content_Types].xml") || (*package)->find("xl/workbook.xml")) return readXlsx(**package);
     if ((*package)->find("content.xml")) return readOds(**package);
-    return Status::Error("这是一个压缩包，但不是 Excel 或 OpenDocument 工作簿");
+    return Status::Error(kNotAWorkbook);
 }
 
 }  // namespace
@@ -61,11 +59,11 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
     // Whatever is neither zip nor compound file must be CSV text to be read at all, and
     // only a text file's name says it is one: any other text read as a sheet would
     // import nothing and report success.
-    if (bytes->empty()) return Status::Error("文件是空的，" + kNotAWorkbook);
+    if (bytes->empty()) return Status::Error(std::string("文件是空的，") + kNotAWorkbook);
     if (bytes->find('\0') != std::string::npos) return Status::Error(kNotAWorkbook);
     const auto first = bytes->find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first != std::string::npos && (*bytes)[first] == '<')
-        return Status::Error("这是 XML 或网页文件，" + kNotAWorkbook);
+        return Status::Error(std::string("这是 XML 或网页文件，") + kNotAWorkbook);
     std::string name = path.substr(path.rfind('/') + 1);
     std::string extension;
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
@@ -74,10 +72,10 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
         name.resize(dot);
     }
     if (extension != "csv" && extension != "tsv" && extension != "txt")
-        return Status::Error("这是文本文件，但名称不以 .csv、.tsv 或 .txt 结尾，" + kNotAWorkbook);
+        return Status::Error(std::string("这是文本文件，但名称不以 .csv、.tsv 或 .txt 结尾，") + kNotAWorkbook);
     int fields = 0;
     auto sheet = readCsv(*bytes, name, extension == "tsv" ? '\t' : ',', &fields);
-    if (sheet && fields < 2) return Status::Error("文本的第一行不到两列，" + kNotAWorkbook);
+    if (sheet && fields < 2) return Status::Error(std::string("文本的第一行不到两列，") + kNotAWorkbook);
     return sheet;
 }
 

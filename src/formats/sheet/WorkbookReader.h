@@ -26,6 +26,10 @@ public:
     virtual const std::string& sheetName() const = 0;
 };
 
+// The one refusal of a file that is no workbook at all (as opposed to a damaged one),
+// naming every kind of workbook openWorkbook reads.
+inline constexpr const char* kNotAWorkbook = "不是工作簿：支持 .xlsx、.xls、.ods、.csv、.tsv、.txt";
+
 // Opens the workbook at `path` and reads its active sheet (the first where the file
 // does not say). The failure says, in words for the user, why the file is no
 // workbook we can read: damaged, too large for the memory a sheet may take

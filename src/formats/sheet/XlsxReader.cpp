@@ -75,8 +75,15 @@ public:
     std::vector<Sheet> sheets;
     int activeTab = 0;
     bool epoch1904 = false;
+    // Whether the part is a workbook at all: a Word document or a presentation is a
+    // package of the same kind, its main part another.
+    bool isWorkbook = false;
 
     void start(const XmlElement& e) override {
+        if (!sawRoot_) {
+            sawRoot_ = true;
+            isWorkbook = e.is("workbook");
+        }
         if (e.is("sheet")) {
             if (sheets.size() < kMaxEntries) sheets.push_back({e.attribute("name"), e.attribute("id")});
         } else if (e.is("workbookView") && !sawView_) {
@@ -92,6 +99,7 @@ public:
     void text(std::string_view) override {}
 
 private:
+    bool sawRoot_ = false;
     bool sawView_ = false;
 };
 
@@ -376,6 +384,7 @@ Result<std::unique_ptr<WorkbookReader>> readXlsx(const ZipPackage& package) {
 
     WorkbookHandler workbook;
     if (Status s = package.parseXml(*storedWorkbook, workbook, ZipPackage::kMaxOtherPart); !s) return s;
+    if (!workbook.isWorkbook) return Status::Error(kNotAWorkbook);
     if (workbook.sheets.empty()) return Status::Error("工作簿中没有工作表");
     auto rels = readRelationships(package, workbookPart);
     if (!rels) return rels.status();
