@@ -271,14 +271,16 @@ void Tfrm_exam::btn_paperClick() {
         context_.prompter.inform(this, qs(paper.message()), "导出试卷");
         return;
     }
-    const bool opened = openDocument && openDocument(path);
     context_.prompter.inform(this,
-                             QString("已把 %1 道题的试卷写到 %2（种子 %3）。%4")
+                             QString("已把 %1 道题的试卷写到 %2（种子 %3）。")
                                  .arg(paper->questions.size())
                                  .arg(path)
-                                 .arg(QString::number(seed))
-                                 .arg(opened ? "" : "没有能打开它的程序。"),
+                                 .arg(QString::number(seed)),
                              "导出试卷");
+    // The prompter lives as long as the program; the dialog may be gone when a viewer fails.
+    Prompter* prompter = &context_.prompter;
+    if (openDocument)
+        openDocument(path, [prompter](const QString& reason) { prompter->inform(nullptr, reason, "导出试卷"); });
 }
 
 }  // namespace bramel
