@@ -129,7 +129,7 @@ Status rebuildMemory(Database& db, double retention) {
         // A row another program wrote with no moment or grade we know is passed over.
         if (day && isGrade(grade)) memory.add(model, grade, time, *day, retention);
     }
-    if (rc != SQLITE_DONE) return Status::Error(db.lastError());
+    if (rc != SQLITE_DONE) return db.lastFailure();
     if (Status s = flush(); !s) return s;
     return tx.value()->commit();
 }
