@@ -291,6 +291,7 @@ create trigger if not exists 删题连带答题记录 after delete on t begin
     delete from 答题记录 where 题号=old.id;
     delete from 记忆状态 where 题号=old.id;
 end;
+)SQL";
 
 const char* const kExamTables = R"SQL(
 create table if not exists 考试记录 (
