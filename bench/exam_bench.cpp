@@ -56,7 +56,7 @@ void benchDraw() {
     const auto m = compare(
         kRuns,
         [&] {
-            auto paper = drawPaper(*db, settings, seed++, false);
+            auto paper = drawPaper(*db, settings, seed++, DisplaySettings());
             if (!paper || paper->questions.size() != 100) throw std::runtime_error("no paper drawn");
         },
         [&] {
@@ -94,7 +94,7 @@ void benchPaper() {
     RecordingWord recorded;
     {
         const auto db = openBank(bank);
-        auto paper = drawPaper(*db, settings, 1, false);
+        auto paper = drawPaper(*db, settings, 1, DisplaySettings());
         if (!paper) throw std::runtime_error(paper.message());
         writePaper(recorded, *paper, settings, readWordExportSettings(options));
     }

@@ -12,6 +12,7 @@
 #include "app/AboutWindow.h"
 #include "bank/BankWindow.h"
 #include "drill/DrillPanel.h"
+#include "exam/ExamDialog.h"
 #include "settings/SettingsDialog.h"
 #include "ui/QtConvert.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr int kMargin = 19;
 constexpr int kHomeWidth = 667;
-constexpr int kHomeHeight = 529;
+// Room for a fourth row of buttons, which holds 模拟考试 alone.
+constexpr int kHomeHeight = 620;
 constexpr int kHomeButtonWidth = 233;
 constexpr int kHomeButtonHeight = 87;
 constexpr int kHomeTop = 40;
@@ -83,6 +85,9 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     btn_set = homeButton("btn_set", "设置", 1, 1);
     btn_about = homeButton("btn_about", "关于", 0, 2);
     btn_Quit = homeButton("btn_Quit", "退出", 1, 2);
+    btn_ks = homeButton("btn_ks", "模拟考试", 0, 3);
+    // Alone in its row, in the middle under the two columns.
+    btn_ks->move((kHomeWidth - kHomeButtonWidth) / 2, btn_ks->y());
     connect(btn_st, &QPushButton::clicked, this, &TfrmMain::btn_stClick);
     connect(btn_tk, &QPushButton::clicked, this, &TfrmMain::btn_tkClick);
     connect(btn_exp, &QPushButton::clicked, this, &TfrmMain::btn_expClick);
@@ -94,6 +99,7 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
             [this](const QString& path) { openFromNote(openDocument, path); });
     connect(exportNote, &DocumentNoteWidget::openFolderRequested, this,
             [this](const QString& folder) { openFromNote(openFolder, folder); });
+    connect(btn_ks, &QPushButton::clicked, this, &TfrmMain::btn_ksClick);
 
     drill_ = new DrillPanel(context_, stack_);
     stack_->addWidget(pnl_Home);
@@ -178,6 +184,12 @@ void TfrmMain::btn_setClick() {
 void TfrmMain::btn_aboutClick() {
     AboutWindow about(this);
     about.exec();
+}
+
+void TfrmMain::btn_ksClick() {
+    Tfrm_exam exam(context_, settings_, this);
+    exam.openDocument = openDocument;
+    exam.exec();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,5 @@
 #pragma once
-// The main window `TfrmMain`: the home panel with its six buttons and the drill
+// The main window `TfrmMain`: the home panel with its seven buttons and the drill
 // panel, the margins around them, the letter keys and the settings loader.
 #include <QPushButton>
 #include <QSet>
@@ -47,6 +47,7 @@ public:
     QPushButton* btn_set;
     QPushButton* btn_about;
     QPushButton* btn_Quit;
+    QPushButton* btn_ks;
     DocumentNoteWidget* exportNote;
 
 public slots:
@@ -56,6 +57,7 @@ public slots:
     void btn_expClick();
     void btn_setClick();
     void btn_aboutClick();
+    void btn_ksClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 // command line and other tools read too.
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,5 +40,11 @@ ExamSettings readExamSettings(const std::string& path);
 std::vector<std::pair<std::string, std::string>> examSettingsEntries(const ExamSettings& settings);
 // Writes every key in one replacement of the file; the other sections stay as they are.
 Status writeExamSettings(const std::string& path, const ExamSettings& settings);
+
+// The settings as an exam's record keeps them: a "Key=Value" line per key, so that an
+// exam continued after a crash is judged by the settings it was drawn with.
+std::string examSettingsText(const ExamSettings& settings);
+// Keys missing from `text` or unreadable take their defaults, as in the settings file.
+ExamSettings examSettingsFromText(std::string_view text);
 
 }  // namespace bramel

@@ -159,7 +159,7 @@ Status writePaperDocx(const Paper& paper, const ExamSettings& exam, const WordEx
 Result<Paper> exportPaper(Database& db, const ExamSettings& exam, const IniFile& options, std::uint64_t seed,
                           const std::string& path) {
     if (Status s = checkExportTarget(path, db.path(), kSettingsFileName); !s) return s;
-    auto paper = drawPaper(db, exam, seed, readDisplaySettings(options).shuffleOptions);
+    auto paper = drawPaper(db, exam, seed, readDisplaySettings(options));
     if (!paper) return paper;
     if (Status s = writePaperDocx(*paper, exam, readWordExportSettings(options), path); !s) return s;
     return paper;

@@ -97,7 +97,8 @@ Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& 
     return out;
 }
 
-Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_t seed, bool shuffleOptions) {
+Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_t seed,
+                        const DisplaySettings& display) {
     auto candidates = candidatesOf(db, settings);
     if (!candidates) return candidates.status();
     std::string shortOf;
@@ -132,7 +133,7 @@ Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_
     for (PaperQuestion& q : paper.questions) {
         const bool choice = q.type == drill::kSingleChoice || q.type == drill::kMultipleChoice;
         const int options = drill::optionCount(q.options[3], q.options[4], q.options[5]);
-        if (!shuffleOptions || !choice) q.scheme.clear();
+        if (!display.shuffleOptions || !choice) q.scheme.clear();
         else if (!drill::schemeFits(q.scheme, options)) q.scheme = paperScheme(options, random);
     }
     return paper;

@@ -11,6 +11,7 @@
 #include "base/Status.h"
 #include "exam/ExamSettings.h"
 #include "exam/Paper.h"
+#include "settings/DisplaySettings.h"
 #include "store/Database.h"
 
 namespace bramel {
@@ -24,11 +25,12 @@ std::uint64_t uniformBelow(std::mt19937_64& random, std::uint64_t bound);
 // How many questions of each type the scope and chapters of `settings` hold.
 Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& settings);
 
-// Draws the paper of `settings` with `seed`. With `shuffleOptions` a choice question
-// shows its options in its stored shuffle scheme, or, when it has none that fits, in
-// one made from the paper's generator (the bank is not written). When a type holds
-// fewer questions than asked, nothing is drawn and the message names every such type
-// with how many there are.
-Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_t seed, bool shuffleOptions);
+// Draws the paper of `settings` with `seed`. With 选项乱序 on (`display.shuffleOptions`)
+// a choice question shows its options in its stored shuffle scheme, or, when it has none
+// that fits, in one made from the paper's generator (the bank is not written). When a
+// type holds fewer questions than asked, nothing is drawn and the message names every
+// such type with how many there are.
+Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_t seed,
+                        const DisplaySettings& display);
 
 }  // namespace bramel

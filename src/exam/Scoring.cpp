@@ -30,16 +30,6 @@ Mark scoreAnswer(const AnswerToScore& a, bool halfCredit) {
     return {Outcome::Wrong, 0};
 }
 
-int ratingOf(Outcome outcome) {
-    switch (outcome) {
-    case Outcome::Right: return 3;
-    case Outcome::PartlyRight: return 2;
-    case Outcome::Wrong: return 1;
-    case Outcome::Unanswered: return 0;
-    }
-    return 0;
-}
-
 ScoreTally tallyMarks(const std::vector<int>& types, const std::vector<Mark>& marks) {
     ScoreTally out;
     for (size_t i = 0; i < marks.size() && i < types.size(); ++i) {

@@ -30,10 +30,6 @@ struct AnswerToScore {
 
 Mark scoreAnswer(const AnswerToScore& a, bool halfCredit);
 
-// 答题记录.评分 of an outcome: right 3, partly right 2, wrong 1; 0 for unanswered,
-// which is not recorded.
-int ratingOf(Outcome outcome);
-
 // The sum of a paper's marks, per type (单选, 多选, 判断, 问答) and in all.
 struct TypeTally {
     int questions = 0, right = 0, partly = 0, wrong = 0, unanswered = 0;

@@ -107,8 +107,8 @@ Status addAnswerHistory(sqlite3* db, const std::string& what) {
     return exec(db, statements::kAnswerHistorySchema, what);
 }
 
-// Brings a bank made by an earlier version up to date. Only views and the answer
-// history's tables change, in one transaction, so a failure leaves the bank as it
+// Brings a bank made by an earlier version up to date. Only views, the answer
+// history's tables and the exams' tables change, in one transaction, so a failure leaves the bank as it
 // was. A second process upgrading the same bank at the same moment waits for the first
 // and then finds nothing to do.
 Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
@@ -125,6 +125,7 @@ Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
     else if (now->toInt() < statements::kSchemaVersion) {
         s = exec(db, statements::countViews().c_str(), what);
         if (s) s = addAnswerHistory(db, what);
+        if (s) s = exec(db, statements::kExamTables, what);
         if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
     }
     if (s) s = exec(db, statements::kCommit, what);
@@ -274,6 +275,7 @@ Result<std::unique_ptr<Database>> createBank(const std::string& path) {
     if (s) s = exec(db, statements::kSchema, what);
     if (s) s = exec(db, statements::countViews().c_str(), what);
     if (s) s = addAnswerHistory(db, what);
+    if (s) s = exec(db, statements::kExamTables, what);
     if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
     if (s) s = exec(db, statements::kCommit, what);
     if (!s) {

@@ -189,14 +189,8 @@ BoundStatement examCandidates(int scope, const std::vector<std::string>& chapter
     case 3: out.sql += " and (答题状态 is null)"; break;
     default: break;
     }
-    if (!chapters.empty()) {
-        out.sql += " and 纲要 in (";
-        for (size_t i = 0; i < chapters.size(); ++i) {
-            out.sql += i ? ",?" : "?";
-            out.params.emplace_back(chapters[i]);
-        }
-        out.sql += ")";
-    }
+    const std::string inChapters = chapterCondition(chapters, out.params);
+    if (!inChapters.empty()) out.sql += " and" + inChapters;
     out.sql += " order by id";
     return out;
 }
@@ -297,6 +291,37 @@ create trigger if not exists 删题连带答题记录 after delete on t begin
     delete from 答题记录 where 题号=old.id;
     delete from 记忆状态 where 题号=old.id;
 end;
+)SQL";
+
+const char* const kExamTables = R"SQL(
+create table if not exists 考试记录 (
+    id integer primary key,
+    开始 text not null,
+    用时 integer not null default 0,
+    交卷 text,
+    得分 real,
+    满分 real not null,
+    及格分 real not null,
+    设置 text not null,
+    种子 integer not null
+);
+create table if not exists 考试答题 (
+    考试 integer not null,
+    序号 integer not null,
+    题号 integer not null,
+    题型 integer not null,
+    分值 real not null,
+    纲要 text, 题干 text,
+    A text, B text, C text, D text, E text, F text,
+    答案 text, 解析 text, 乱序方案 text,
+    输入 text, 笔记 text,
+    存疑 integer not null default 0,
+    用时 integer not null default 0,
+    自评 integer,
+    得分 real,
+    评判 integer,
+    primary key (考试, 序号)
+);
 )SQL";
 
 }  // namespace bramel::statements

@@ -125,11 +125,55 @@ std::string countViews();
 // --- mock exam -------------------------------------------------------------------
 // id and 题型 of every question an exam may draw from, in id order: the four types,
 // narrowed by exam scope `scope` (2 收藏, 3 未做; other values none) and, when
-// `chapters` is not empty, to those outlines (each a bound value).
+// `chapters` is not empty, to those outlines (chapterCondition).
 BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters);
 // The fields a paper shows of the questions whose ids are given as one JSON array text.
 inline constexpr const char* kExamQuestionsOfIds =
     "select id,纲要,题型,题干,A,B,C,D,E,F,答案,解析,乱序方案 from t where id in (select value from json_each(?))";
+
+// One exam, unfinished until 交卷 is set; bound: 开始, 满分, 及格分, 设置, 种子.
+inline constexpr const char* kInsertExam =
+    "insert into 考试记录 (开始,用时,满分,及格分,设置,种子) values (?,0,?,?,?,?)";
+// One question of an exam's paper; bound in this order.
+inline constexpr const char* kInsertExamAnswer =
+    "insert into 考试答题 (考试,序号,题号,题型,分值,纲要,题干,A,B,C,D,E,F,答案,解析,乱序方案) "
+    "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+// What the learner gave so far; bound: 输入, 笔记, 存疑, 用时, 考试, 序号.
+inline constexpr const char* kSaveExamAnswer =
+    "update 考试答题 set 输入=?,笔记=?,存疑=?,用时=? where 考试=? and 序号=?";
+// bound: 用时, id.
+inline constexpr const char* kSaveExamTime = "update 考试记录 set 用时=? where id=?";
+// bound: 得分, 评判, 考试, 序号.
+inline constexpr const char* kMarkExamAnswer = "update 考试答题 set 得分=?,评判=? where 考试=? and 序号=?";
+// bound: 自评, 得分, 评判, 考试, 序号.
+inline constexpr const char* kSelfMarkExamAnswer =
+    "update 考试答题 set 自评=?,得分=?,评判=? where 考试=? and 序号=?";
+// bound: 交卷, 用时, 得分, id.
+inline constexpr const char* kHandInExam = "update 考试记录 set 交卷=?,用时=?,得分=? where id=?";
+// bound: 得分, id.
+inline constexpr const char* kRescoreExam = "update 考试记录 set 得分=? where id=?";
+inline constexpr const char* kExamById =
+    "select id,开始,用时,交卷,得分,满分,及格分,设置,种子 from 考试记录 where id=?";
+inline constexpr const char* kExamAnswers =
+    "select 序号,题号,题型,分值,纲要,题干,A,B,C,D,E,F,答案,解析,乱序方案,输入,笔记,存疑,用时,自评,得分,评判 "
+    "from 考试答题 where 考试=? order by 序号";
+// The latest exam not handed in; no row when there is none.
+inline constexpr const char* kUnfinishedExam = "select max(id) from 考试记录 where 交卷 is null";
+inline constexpr const char* kDeleteExamAnswers = "delete from 考试答题 where 考试=?";
+inline constexpr const char* kDeleteExam = "delete from 考试记录 where id=?";
+// Every exam handed in, oldest first: id, 开始, 用时, 得分, 满分, 及格分.
+inline constexpr const char* kFinishedExams =
+    "select id,开始,用时,得分,满分,及格分 from 考试记录 where 交卷 is not null order by id";
+// What a drill answer would find of the question: its shuffle scheme; no row when it
+// is gone.
+inline constexpr const char* kSchemeOfQuestion = "select 乱序方案 from t where id=?";
+// A self-marked question-and-answer question, as the drill's rating writes it; bound:
+// 答题状态, id.
+inline constexpr const char* kExamEssayToQuestion = "update t set 答题状态=? where id=?";
+// An exam's answer written to its question as a drill answer writes it; bound:
+// 输入, 乱序方案 (kept when the question has one), 乱序输入, 乱序答案, 答题状态, id.
+inline constexpr const char* kExamAnswerToQuestion =
+    "update t set 输入=?,乱序方案=coalesce(nullif(乱序方案,''),?),乱序输入=?,乱序答案=?,答题状态=? where id=?";
 
 // --- the drill set and other result sets over t ------------------------------------
 inline constexpr const char* kRowById = "select * from t where id=?";
@@ -197,9 +241,13 @@ extern const char* const kSchema;
 // The answer history, the memory state made from it, and what keeps both to the
 // questions in t. Each piece is made only where missing.
 extern const char* const kAnswerHistorySchema;
+// The mock exams, from version 3 on: one row per exam, one per question of its paper.
+// The paper keeps its questions' texts, so an exam can be reviewed after its questions
+// left the bank. Each table is made only where missing.
+extern const char* const kExamTables;
 // The bank's schema version: a bank below it gets the current count views when opened,
-// and from version 2 on the answer history.
-inline constexpr int kSchemaVersion = 2;
+// from version 2 on the answer history and from version 3 on the exams' tables.
+inline constexpr int kSchemaVersion = 3;
 inline constexpr const char* kReadSchemaVersion = "pragma user_version";
 // Marks the bank as being at kSchemaVersion.
 std::string writeSchemaVersion();

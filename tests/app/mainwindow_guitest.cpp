@@ -33,7 +33,8 @@ private slots:
         QCOMPARE(w.size(), QSize(1024, 768));
         const struct { const char* name; const char* caption; bool enabled; } buttons[] = {
             {"btn_st", "开始刷题", true}, {"btn_tk", "题库管理", true}, {"btn_exp", "导出Word", true},
-            {"btn_set", "设置", true},    {"btn_about", "关于", true},   {"btn_Quit", "退出", true}};
+            {"btn_set", "设置", true},    {"btn_about", "关于", true},   {"btn_Quit", "退出", true},
+            {"btn_ks", "模拟考试", true}};
         for (const auto& b : buttons) {
             auto* button = w.findChild<QPushButton*>(b.name);
             QVERIFY2(button, b.name);

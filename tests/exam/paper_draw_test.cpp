@@ -80,7 +80,7 @@ TEST(PaperDraw, CountsOrderScopeAndChaptersAsAsked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (std::uint64_t seed : {1u, 2u, 77u}) {
-            auto paper = drawPaper(*b.bank.db, c.settings, seed, false);
+            auto paper = drawPaper(*b.bank.db, c.settings, seed, DisplaySettings());
             ASSERT_TRUE(paper) << paper.message();
             EXPECT_EQ(paper->seed, seed);
             ASSERT_EQ(static_cast<int>(paper->questions.size()), c.settings.questionCount());
@@ -117,7 +117,7 @@ TEST(PaperDraw, TooFewQuestionsNamesEveryShortTypeAndDrawsNothing) {
         {settingsOf({1, 0, 0, 0}, kExamAll, {"第三章"}), "可抽的题目不够：单选题要 1 道，只有 0 道。"},
     };
     for (const auto& c : cases) {
-        auto paper = drawPaper(*b.bank.db, c.settings, 5, false);
+        auto paper = drawPaper(*b.bank.db, c.settings, 5, DisplaySettings());
         ASSERT_FALSE(paper);
         EXPECT_EQ(paper.message(), c.message);
     }
@@ -138,16 +138,18 @@ TEST(PaperDraw, TheSameSeedDrawsTheSamePaper) {
 
     for (const bool shuffle : {false, true}) {
         SCOPED_TRACE(shuffle);
-        auto first = drawPaper(*b.bank.db, settings, 123456789, shuffle);
-        auto again = drawPaper(*b.bank.db, settings, 123456789, shuffle);
-        auto other = drawPaper(*b.bank.db, settings, 987654321, shuffle);
+        DisplaySettings display;
+        display.shuffleOptions = shuffle;
+        auto first = drawPaper(*b.bank.db, settings, 123456789, display);
+        auto again = drawPaper(*b.bank.db, settings, 123456789, display);
+        auto other = drawPaper(*b.bank.db, settings, 987654321, display);
         ASSERT_TRUE(first && again && other);
         EXPECT_EQ(idsOf(*first), idsOf(*again));
         EXPECT_NE(idsOf(*first), idsOf(*other));
         for (size_t i = 0; i < first->questions.size(); ++i)
             EXPECT_EQ(first->questions[i].scheme, again->questions[i].scheme);
 
-        auto every = drawPaper(*b.bank.db, all, 3, shuffle);
+        auto every = drawPaper(*b.bank.db, all, 3, display);
         ASSERT_TRUE(every);
         for (const auto& q : every->questions) {
             const int options = drill::optionCount(q.options[3], q.options[4], q.options[5]);

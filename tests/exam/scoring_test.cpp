@@ -26,6 +26,8 @@ TEST(Scoring, EachKindOfAnswer) {
         {"true/false right", {2, "对", "对", 1, {}}, true, {Outcome::Right, 1}},
         {"true/false wrong", {2, "对", "错", 1, {}}, true, {Outcome::Wrong, 0}},
         {"true/false unanswered", {2, "对", "", 1, {}}, true, {Outcome::Unanswered, 0}},
+        {"true/false stored under another pair", {2, "正确", "对", 1, {}}, true, {Outcome::Right, 1}},
+        {"true/false stored under another pair, wrong", {2, "√", "错", 1, {}}, true, {Outcome::Wrong, 0}},
         {"essay marked 得分", {3, "要点", "我的笔记", 10, true}, true, {Outcome::Right, 10}},
         {"essay marked 不得分", {3, "要点", "我的笔记", 10, false}, true, {Outcome::Wrong, 0}},
         {"essay not marked", {3, "要点", "我的笔记", 10, {}}, true, {Outcome::Unanswered, 0}},
@@ -39,11 +41,7 @@ TEST(Scoring, EachKindOfAnswer) {
     }
 }
 
-TEST(Scoring, RatingsAndTally) {
-    EXPECT_EQ(ratingOf(Outcome::Right), 3);
-    EXPECT_EQ(ratingOf(Outcome::PartlyRight), 2);
-    EXPECT_EQ(ratingOf(Outcome::Wrong), 1);
-
+TEST(Scoring, TallyOfAPaper) {
     const ScoreTally tally = tallyMarks({0, 0, 1, 1, 2, 3}, {{Outcome::Right, 2},
                                                              {Outcome::Unanswered, 0},
                                                              {Outcome::PartlyRight, 1.5},
