@@ -28,6 +28,7 @@ struct DisplaySettings {
     bool showGyOnTitle = true;
     bool shuffleOptions = false;  // RandomOptions, "选项乱序"
     bool autoFavorite = false;
+    int rightFlashMs = 300;  // RightFlashMs: how long a right answer shows before the drill moves on
     std::vector<std::string> chapters;  // Chapters: the outlines drilled, none for all
     std::string rightWord = kRightWords[0];
     std::string wrongWord = kWrongWords[0];

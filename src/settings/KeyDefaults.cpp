@@ -11,9 +11,10 @@ struct KeyDefault {
     int value;
 };
 
-constexpr std::array<KeyDefault, 13> kDefaults = {{
+constexpr std::array<KeyDefault, 14> kDefaults = {{
     // The drill window (LoadSettings).
     {"Skip", 1},
+    {"RightFlashMs", 300},
     {"ShowGyOnTitle", 1},
     {"BackColor", kOlive},
     {"CorrectColor", kDefaultCorrectColor},

@@ -87,7 +87,8 @@ const QStringList kTypeFilters = {"单", "多", "判", "问答", "选择", "单�
 const QStringList kExportScopes = {"全部", "收藏", "做错", "未做", "标志", "收+标", "问答", "全选多选", "正确判断", "错误判断"};
 const char* const kCheckBoxes[] = {"ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip", "AutoFavorite", "TG_id_bold"};
 const char* const kColorBoxes[] = {"BackColor", "CheckedColor", "CorrectColor", "ErrorColor"};
-const char* const kIntegerBoxes[] = {"OneOver", "All_Lessthan", "tab3", "tab4", "AB_Lessthan", "Tab1", "Tab2"};
+const char* const kIntegerBoxes[] = {"OneOver", "All_Lessthan", "tab3", "tab4", "AB_Lessthan", "Tab1", "Tab2",
+                                     "RightFlashMs"};
 const char* const kFontLabels[] = {"TG", "AA", "da", "sr", "fGYMC", "fTmnr"};
 
 }  // namespace
@@ -217,7 +218,7 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
             QCOMPARE(get<RadioGroupBox>(&dialog, name)->itemIndex(), 0);
         QVERIFY(get<QRadioButton>(&dialog, "EveryLine")->isChecked());
         QVERIFY(!get<QRadioButton>(&dialog, "Smart")->isChecked());
-        const int integers[] = {0, 0, 2, 10, 0, 2, 10};  // the Word export's own defaults
+        const int integers[] = {0, 0, 2, 10, 0, 2, 10, 300};  // the defaults in force
         for (size_t i = 0; i < std::size(kIntegerBoxes); ++i)
             QCOMPARE(get<IntegerBox>(&dialog, kIntegerBoxes[i])->value(), integers[i]);
         QCOMPARE(get<ColorBox>(&dialog, "BackColor")->color(), kOlive);
@@ -239,7 +240,8 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
     std::set<std::string> expected = {"Stfw", "tmlx", "STmode", "ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip",
                                       "AutoFavorite", "BackColor", "CheckedColor", "CorrectColor", "ErrorColor",
                                       "dtfw", "EveryLine", "Smart", "OneOver", "All_Lessthan", "tab3", "tab4",
-                                      "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError", "Chapters"};
+                                      "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError", "Chapters",
+                                      "RightFlashMs"};
     for (const char* prefix : {"TG", "AA", "da", "sr", "JX", "fGYMC", "fTmnr"})
         for (const char* suffix : {"_Fontname", "_FontSize", "_FontColor", "_FontStyle"})
             expected.insert(std::string(prefix) + suffix);
@@ -270,7 +272,7 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
     env.bank.add({"", 0, "下一题", {"a", "b", "c"}, "A", ""});
     QTest::mouseClick(env.main.btn_st, Qt::LeftButton);
     QTest::keyClick(&env.main, Qt::Key_B);
-    QCOMPARE(env.main.windowTitle(), QString("2 / 2   单选  "));
+    QTRY_COMPARE(env.main.windowTitle(), QString("2 / 2   单选  "));  // after the right answer has shown
     QTest::keyClick(&env.main, Qt::Key_C);
     const QColor back = env.main.palette().color(QPalette::Window);
     const QColor right = drill->rows[0]->background();
