@@ -53,6 +53,7 @@ public:
     QAction* N2;
     QAction* N3;
     QAction* N4;
+    QAction* N5;  // "答题历史"
     QAction* N_expGrid;
     QAction* N_exp_template;
     QAction* N7;
@@ -70,6 +71,7 @@ public slots:
     // "刷题记录", "收藏" and "标记", told apart by their tag 1, 2, 3.
     void N1Click(int tag);
     void N4Click();
+    void N5Click();
     void N_UpdateABCDEFClick();
     void btn_imp_xlsClick();
     void N_expGridClick();
@@ -85,7 +87,7 @@ protected:
 
 private:
     void runCommand(BankCommand command, std::int64_t currentId = 0);
-    // Asks for the file and writes the export; the grid export says nothing on success.
+    // Asks for the file and its type and writes the export; says so when it succeeded.
     void runExport(ExportKind kind);
     void showGridStatus(const Status& status);
     // While busy the window takes no input but keeps repainting.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "memory/QuestionMemory.h"
+
 namespace bramel {
 namespace {
 
@@ -11,10 +13,11 @@ struct KeyDefault {
     int value;
 };
 
-constexpr std::array<KeyDefault, 14> kDefaults = {{
+constexpr std::array<KeyDefault, 15> kDefaults = {{
     // The drill window (LoadSettings).
     {"Skip", 1},
     {"RightFlashMs", 300},
+    {"MasterCount", memory::kDefaultMasterCount},
     {"ShowGyOnTitle", 1},
     {"BackColor", kOlive},
     {"CorrectColor", kDefaultCorrectColor},

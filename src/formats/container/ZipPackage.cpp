@@ -2,11 +2,19 @@
 
 #include <zip.h>
 
+#include <cerrno>
+
+#include "base/SystemError.h"
+
 namespace bramel {
 
 Result<std::unique_ptr<ZipPackage>> ZipPackage::open(const std::string& path) {
     int error = 0;
+    errno = 0;
     zip* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // The system's cause of a failed open or read is still in errno.
+    if (!archive && (error == ZIP_ER_OPEN || error == ZIP_ER_READ) && errno != 0)
+        return Status::Error("无法读取文件 " + path + "：" + systemErrorText(errno, FileAccess::Reading));
     if (!archive) {
         zip_error_t z;
         zip_error_init_with_code(&z, error);
