@@ -105,6 +105,7 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     stack_->addWidget(pnl_Home);
     stack_->addWidget(drill_);
     connect(drill_->btn_Back, &QPushButton::clicked, this, &TfrmMain::btn_BackClick);
+    connect(drill_, &DrillPanel::backRequested, this, &TfrmMain::btn_BackClick);
 
     // The groups are centred in their containers, which the layouts resize after
     // this window's own resize event; follow theirs too.
@@ -190,6 +191,12 @@ void TfrmMain::btn_ksClick() {
     Tfrm_exam exam(context_, settings_, this);
     exam.openDocument = openDocument;
     exam.exec();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The drill on screen is kept for the next start to continue.
+    if (drilling()) drill_->closeDrill();
+    QWidget::closeEvent(event);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "drill/AnswerCard.h"
+#include "drill/DrillResume.h"
 #include "drill/OptionRowLabel.h"
 #include "ui/QtConvert.h"
 
@@ -27,7 +28,8 @@ constexpr int kAnswerTop = 5;
 constexpr int kAnswerWidth = 400;
 constexpr int kAnswerLineHeight = 24;
 constexpr int kButtonBarHeight = 70;
-constexpr int kBarButtonWidth = 90;
+constexpr int kBarButtonWidth = 78;
+constexpr int kBarButtons = 9;
 constexpr int kBarButtonHeight = 40;
 constexpr int kIconSize = 16;
 // The option area never gets lower than about three short rows; below that it scrolls.
@@ -217,13 +219,47 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     btn_Back = makeButton("btn_Back", "退出", pnl_btns);
     btn_Mark = makeButton("btn_Mark", "标记", pnl_btns);
     btn_next = makeButton("btn_next", "下", pnl_btns);
-    for (auto* b : {btn_p, btn_Favorite, btn_jx, btn_Delete, btn_card, btn_Back, btn_Mark, btn_next})
+    btn_Restart = makeButton("btn_Restart", "从头开始", pnl_btns);
+    for (auto* b : {btn_p, btn_Favorite, btn_jx, btn_Delete, btn_card, btn_Back, btn_Mark, btn_next, btn_Restart})
         bar->addWidget(b);
-    pnl_btns->setFixedSize(8 * kBarButtonWidth + 7 * 6, kBarButtonHeight);
+    pnl_btns->setFixedSize(kBarButtons * kBarButtonWidth + (kBarButtons - 1) * 6, kBarButtonHeight);
     pnl_btns->move(0, (kButtonBarHeight - kBarButtonHeight) / 2);
     column->addWidget(pnlBtns);
     // The button bar whole, and the stem, the answer area and a few option rows.
     setMinimumSize(pnl_btns->width(), kStemHeight + kLeastOptionArea + kAnswerAreaHeight + kButtonBarHeight);
+
+    pnl_Summary = new QWidget(this);
+    pnl_Summary->setObjectName("pnl_Summary");
+    pnl_Summary->setAutoFillBackground(true);
+    auto* summaryColumn = new QVBoxLayout(pnl_Summary);
+    summaryColumn->addStretch(1);
+    auto* summaryTitle = makeLabel("lbl_SummaryTitle", "本轮小结", pnl_Summary);
+    summaryTitle->setFont(QFont("微软雅黑", 20, QFont::Bold));
+    summaryTitle->setAlignment(Qt::AlignCenter);
+    summaryColumn->addWidget(summaryTitle);
+    lbl_Summary = makeLabel("lbl_Summary", QString(), pnl_Summary);
+    lbl_Summary->setFont(QFont("微软雅黑", 14));
+    lbl_Summary->setAlignment(Qt::AlignCenter);
+    summaryColumn->addWidget(lbl_Summary);
+    auto* summaryButtons = new QHBoxLayout();
+    summaryButtons->addStretch(1);
+    btn_Redo = makeButton("btn_Redo", "重做本轮错题", pnl_Summary);
+    btn_Redo->setFixedWidth(2 * kBarButtonWidth);
+    btn_SummaryBack = makeButton("btn_SummaryBack", "返回", pnl_Summary);
+    summaryButtons->addWidget(btn_Redo);
+    summaryButtons->addWidget(btn_SummaryBack);
+    summaryButtons->addStretch(1);
+    summaryColumn->addLayout(summaryButtons);
+    auto* summaryHint = makeLabel("lbl_SummaryHint", "← 回到最后一题", pnl_Summary);
+    summaryHint->setAlignment(Qt::AlignCenter);
+    summaryColumn->addWidget(summaryHint);
+    summaryColumn->addStretch(2);
+    pnl_Summary->hide();
+
+    tmr_Flash = new QTimer(this);
+    tmr_Flash->setObjectName("tmr_Flash");
+    tmr_Flash->setSingleShot(true);
+    connect(tmr_Flash, &QTimer::timeout, this, [this] { run([this] { return session_.advanceAfterFlash(); }); });
 
     favouriteIcons_[0] = starIcon(true);
     favouriteIcons_[1] = starIcon(false);
@@ -241,6 +277,11 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     act_Fav = makeAction("act_Fav", "收藏", QKeySequence("Ctrl+F"), btn_Favorite);
     act_mark = makeAction("act_mark", "act_mark", QKeySequence("Ctrl+M"), btn_Mark);
     act_del = makeAction("act_del", "act_del", QKeySequence("Ctrl+Delete"), btn_Delete);
+    act_NextKey = makeAction("act_NextKey", "下", QKeySequence(Qt::Key_Right), nullptr);
+    act_NextKey->setShortcuts({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)});
+    act_Enter = makeAction("act_Enter", "提交或下一题", QKeySequence(Qt::Key_Return), nullptr);
+    act_Enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    act_PriKey = makeAction("act_PriKey", "上", QKeySequence(Qt::Key_Left), nullptr);
     for (size_t i = 0; i < act_rate.size(); ++i) {
         const int grade = static_cast<int>(i) + 1;
         act_rate[i] = makeAction(qPrintable(QString("act_rate%1").arg(grade)), btn_rate[i]->text(),
@@ -258,6 +299,18 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     connect(act_Fav, &QAction::triggered, this, [this] { run([this] { return session_.btn_FavoriteClick(); }); });
     connect(act_mark, &QAction::triggered, this, [this] { run([this] { return session_.btn_MarkClick(); }); });
     connect(act_del, &QAction::triggered, this, &DrillPanel::btn_DeleteClick);
+    btn_next->setToolTip("Ctrl+N, →, 空格, 回车");
+    btn_p->setToolTip("Ctrl+P, ←");
+    connect(act_NextKey, &QAction::triggered, this, [this] { run([this] { return session_.Act_NextExecute(); }); });
+    connect(act_Enter, &QAction::triggered, this, [this] { run([this] { return session_.enterKey(); }); });
+    connect(act_PriKey, &QAction::triggered, this, [this] { run([this] { return session_.Act_PriExecute(); }); });
+    connect(btn_Restart, &QPushButton::clicked, this, [this] { run([this] { return session_.restart(); }); });
+    connect(btn_Redo, &QPushButton::clicked, this, [this] {
+        // The finished round is kept as finished before its wrong answers take its place.
+        keepResumePoint();
+        run([this] { return session_.redoWrong(); });
+    });
+    connect(btn_SummaryBack, &QPushButton::clicked, this, &DrillPanel::backRequested);
     connect(btn_jx, &QPushButton::clicked, this, [this] { apply([this] { session_.btn_jxClick(); }); });
     connect(btn_card, &QPushButton::clicked, this, &DrillPanel::btn_cardClick);
     setActive(false);
@@ -283,12 +336,24 @@ void DrillPanel::setActive(bool active) {
 }
 
 Status DrillPanel::startDrill(const DisplaySettings& settings) {
-    Status started = session_.start(settings);
+    keepResumePoint();
+    Status started = session_.start(settings, readResumePoint(context_.settings));
     if (started) render();
     return started;
 }
 
-void DrillPanel::closeDrill() { session_.close(); }
+void DrillPanel::closeDrill() {
+    keepResumePoint();
+    session_.close();
+    tmr_Flash->stop();
+    pnl_Summary->hide();
+}
+
+void DrillPanel::keepResumePoint() {
+    const std::optional<ResumePoint> point = session_.resumePoint();
+    if (!point || *point == readResumePoint(context_.settings)) return;
+    context_.errors.show(writeResumePoint(context_.settings, *point), window());
+}
 
 void DrillPanel::run(const std::function<Status()>& command) {
     if (!session_.isOpen()) return;
@@ -308,13 +373,13 @@ void DrillPanel::AClick(int tag) {
 }
 
 void DrillPanel::btn_DeleteClick() {
-    if (!session_.isOpen() || session_.drillSet()->isEmpty()) return;
+    if (!questionShown() || session_.drillSet()->isEmpty()) return;
     if (!context_.prompter.confirm(window(), "警告", "删除?", Prompter::Buttons::YesNo, true)) return;
     run([this] { return session_.deleteCurrent(); });
 }
 
 void DrillPanel::btn_cardClick() {
-    if (!session_.isOpen()) return;
+    if (!questionShown()) return;
     // The card must see the status of an answer still pending.
     if (!context_.errors.show(session_.postPendingEdit(), window())) return;
     auto statuses = session_.answerStatuses();
@@ -327,7 +392,8 @@ void DrillPanel::btn_cardClick() {
 QColor DrillPanel::paintColor(drill::RowPaint paint) const {
     switch (paint) {
     case drill::RowPaint::Checked: return toQColor(settings_.checkedColor);
-    case drill::RowPaint::Correct: return toQColor(settings_.correctColor);
+    case drill::RowPaint::Correct:
+    case drill::RowPaint::Missed: return toQColor(settings_.correctColor);
     case drill::RowPaint::Error: return toQColor(settings_.errorColor);
     case drill::RowPaint::Background: break;
     }
@@ -347,6 +413,7 @@ void DrillPanel::render() {
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i]->setText(qs(v.rows[i].caption));
         rows[i]->setBackground(paintColor(v.rows[i].paint));
+        rows[i]->setMark(v.rows[i].paint == drill::RowPaint::Missed ? "漏选" : QString());
         rows[i]->setVisible(v.rows[i].visible);
     }
     stackRows();
@@ -364,6 +431,24 @@ void DrillPanel::render() {
     fitAnswerTexts();
     UpdateFlagButtons(v.favourite, v.marked);
     btn_jx->setText(qs(v.jxCaption));
+    if (v.advanceAfterMs <= 0)
+        tmr_Flash->stop();
+    else if (!tmr_Flash->isActive())
+        tmr_Flash->start(v.advanceAfterMs);
+    renderSummary(v.summary);
+    pnl_Summary->setVisible(v.summaryShown);
+    if (v.summaryShown) pnl_Summary->raise();
+}
+
+void DrillPanel::renderSummary(const RoundSummary& summary) {
+    const QString accuracy =
+        summary.answered == 0 ? QString("—") : QString::number(100.0 * summary.right / summary.answered, 'f', 1) + "%";
+    lbl_Summary->setText(QString("答题 %1 道　答对 %2 道　答错 %3 道\n正确率 %4")
+                             .arg(summary.answered)
+                             .arg(summary.right)
+                             .arg(summary.wrong)
+                             .arg(accuracy));
+    btn_Redo->setEnabled(summary.wrong > 0);
 }
 
 void DrillPanel::fitStem() {
@@ -470,6 +555,7 @@ bool DrillPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void DrillPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    pnl_Summary->setGeometry(rect());
     // Rows and the stem wrap at the new width.
     stackRows();
     if (session_.isOpen()) fitStem();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -36,9 +37,11 @@ public:
     // Positions that depend on the window's width (FormResize).
     void layoutForWidth(int rightEdgeInWindow);
 
-    // Starts a drill with `settings` and shows its first question; on failure no drill
-    // is open and the failure is returned for the caller to show.
+    // Starts a drill with `settings` and shows its first question, or the question the
+    // same drill was left on (kept in the settings file); on failure no drill is open
+    // and the failure is returned for the caller to show.
     Status startDrill(const DisplaySettings& settings);
+    // Keeps where the drill stands for the next start, then closes it.
     void closeDrill();
     DrillSession& session() { return session_; }
     // Where the settings dialog previews a chosen font.
@@ -79,6 +82,14 @@ public:
     QPushButton* btn_Back;
     QPushButton* btn_Mark;
     QPushButton* btn_next;
+    QPushButton* btn_Restart;
+    // The end of a round, in front of the whole panel.
+    QWidget* pnl_Summary;
+    QLabel* lbl_Summary;
+    QPushButton* btn_Redo;
+    QPushButton* btn_SummaryBack;
+    // Waits while a right answer shows before the drill moves on.
+    QTimer* tmr_Flash;
 
     QAction* Act_Next;
     QAction* Act_Pri;
@@ -89,6 +100,9 @@ public:
     QAction* act_Fav;
     QAction* act_mark;
     QAction* act_del;
+    QAction* act_NextKey;  // → and Space
+    QAction* act_Enter;    // Enter: submits a selection, else moves on
+    QAction* act_PriKey;   // ←
     std::array<QAction*, 3> act_rate{};
 
 public slots:
@@ -100,6 +114,8 @@ public slots:
 signals:
     // A row was activated by a click or its letter, whether or not a drill takes it.
     void optionActivated(int tag);
+    // "返回" on the summary: the drill is over.
+    void backRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -113,6 +129,10 @@ private:
     // Runs a session command that cannot fail and renders what it changed.
     void apply(const std::function<void()>& command);
     void render();
+    void renderSummary(const RoundSummary& summary);
+    // A question is on screen (not the summary), so that asking about it makes sense.
+    bool questionShown() const { return session_.isOpen() && !session_.view().summaryShown; }
+    void keepResumePoint();
     void fitStem();
     void stackRows();
     // Stacks the shown rows for an area `areaWidth` wide; returns their bottom.

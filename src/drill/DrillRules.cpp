@@ -124,7 +124,10 @@ void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::str
         break;
     case kMultipleChoice:
         if (wrong) paintLetters(rows, input, RowPaint::Error);
-        paintLetters(rows, answer, RowPaint::Correct);
+        for (const char c : answer) {
+            const bool chosen = input.find(c) != std::string_view::npos;
+            paintLetters(rows, std::string_view(&c, 1), wrong && !chosen ? RowPaint::Missed : RowPaint::Correct);
+        }
         break;
     case kTrueFalse: {
         const size_t chosen = trueRow(input) ? 0 : 1;

@@ -11,8 +11,9 @@ namespace bramel::drill {
 
 enum QuestionType { kSingleChoice = 0, kMultipleChoice = 1, kTrueFalse = 2, kEssay = 3 };
 
-// The role an option row is painted in; the panel turns it into a colour.
-enum class RowPaint { Background, Checked, Correct, Error };
+// The role an option row is painted in; the panel turns it into a colour. Missed: a
+// correct option that a wrong multiple-choice answer left out.
+enum class RowPaint { Background, Checked, Correct, Error, Missed };
 using RowPaints = std::array<RowPaint, 6>;
 
 // Row index 0..5 of an option letter "A".."F"; -1 for any other character.
@@ -73,7 +74,8 @@ bool answeredWrong(int type, std::string_view answer, std::string_view input);
 
 // Paints the judgement of `input` over `rows`: rows named by a wrong input in the
 // error role first, then the correct rows, so a row both chosen and correct ends
-// correct. True/false rows are A for a word meaning true and B for any other.
+// correct; a wrong multiple-choice answer paints the correct rows it left out as
+// missed. True/false rows are A for a word meaning true and B for any other.
 void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::string_view input);
 // Paints the correct rows of `answer` (recite mode).
 void paintCorrectOptions(RowPaints& rows, int type, std::string_view answer);

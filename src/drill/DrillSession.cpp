@@ -25,19 +25,35 @@ constexpr const char* kInputField = "输入";
 DrillSession::DrillSession(Database& db)
     : db_(db), random_(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
-Status DrillSession::start(const DisplaySettings& settings) {
+Status DrillSession::start(const DisplaySettings& settings, const ResumePoint& last) {
     close();
     settings_ = settings;
-    // 今日复习 comes in its own order, whatever the switch says.
-    if (settings.randomTm && settings.stfw != statements::kScopeReview)
-        if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
     const statements::MemoryScope memory{settings.masterCount,
                                          memory::dayText(memory::LocalCalendar().today())};
-    auto opened = Recordset::open(db_, statements::drillSelection(settings.tmlx, settings.stfw, settings.rightWord,
-                                                                  settings.wrongWord, settings.randomTm,
-                                                                  settings.chapters, memory));
-    if (!opened) return opened.status();
-    set_ = std::move(opened.value());
+    const BoundStatement selection =
+        statements::drillSelection(settings.tmlx, settings.stfw, settings.rightWord, settings.wrongWord,
+                                   settings.randomTm, settings.chapters, memory);
+    const std::uint64_t drill = drillFingerprint(settings);
+    const bool sameDrill = last.drill == drill;
+    // 今日复习 comes in its own order, whatever the switch says.
+    const bool renewKeys = settings.randomTm && settings.stfw != statements::kScopeReview;
+    // The same drill in random order first tries the keys it had: only a set that has
+    // changed needs new ones.
+    if (renewKeys && !sameDrill)
+        if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
+    if (Status s = open(selection); !s) return s;
+    if (sameDrill && setFingerprint(set_->ids()) == last.set && last.at <= set_->recordCount()) {
+        if (Status s = set_->moveTo(last.at); !s) {
+            close();
+            return s;
+        }
+    } else if (sameDrill && renewKeys) {
+        close();
+        if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
+        if (Status s = open(selection); !s) return s;
+    }
+    resumable_ = true;
+    drillFingerprint_ = drill;
     if (Status s = ShowQuestion(); !s) {
         close();
         return s;
@@ -45,12 +61,66 @@ Status DrillSession::start(const DisplaySettings& settings) {
     return Status::Ok();
 }
 
-void DrillSession::close() { set_.reset(); }
+Status DrillSession::open(const BoundStatement& selection) {
+    auto opened = Recordset::open(db_, selection);
+    if (!opened) return opened.status();
+    set_ = std::move(opened.value());
+    selection_ = selection;
+    resumable_ = false;
+    round_.clear();
+    view_.summaryShown = false;
+    return Status::Ok();
+}
+
+Status DrillSession::restart() {
+    if (!set_) return Status::Ok();
+    if (resumable_) {
+        const DisplaySettings settings = settings_;
+        return start(settings);
+    }
+    const BoundStatement selection = selection_;
+    close();
+    if (Status s = open(selection); !s) return s;
+    return ShowQuestion();
+}
+
+Status DrillSession::redoWrong() {
+    if (!set_ || view_.summary.wrong == 0) return Status::Ok();
+    if (Status s = postPendingEdit(); !s) return s;
+    std::vector<std::int64_t> wrong;
+    for (const std::int64_t id : set_->ids())
+        if (auto it = round_.find(id); it != round_.end() && it->second) wrong.push_back(id);
+    // The round being redone stays open until its successor is.
+    auto opened = Recordset::open(db_, statements::questionsInOrder(wrong));
+    if (!opened) return opened.status();
+    close();
+    set_ = std::move(opened.value());
+    selection_ = statements::questionsInOrder(wrong);
+    resumable_ = false;
+    round_.clear();
+    view_.summaryShown = false;
+    return ShowQuestion();
+}
+
+std::optional<ResumePoint> DrillSession::resumePoint() const {
+    if (!set_ || !resumable_) return std::nullopt;
+    if (view_.summaryShown || set_->isEmpty()) return ResumePoint{};
+    return ResumePoint{drillFingerprint_, setFingerprint(set_->ids()), set_->recNo()};
+}
+
+void DrillSession::close() {
+    set_.reset();
+    resumable_ = false;
+    round_.clear();
+    view_.summaryShown = false;
+    view_.advanceAfterMs = 0;
+}
 
 std::string DrillSession::text(const char* field) const { return set_ ? set_->field(field).toText() : std::string(); }
 
 Status DrillSession::ShowQuestion() {
     ++view_.shown;
+    view_.advanceAfterMs = 0;
     const int type = set_ ? static_cast<int>(set_->field("题型").toInt()) : 0;
     const bool knownType = type >= drill::kSingleChoice && type <= drill::kEssay;
     const int recNo = set_ ? set_->recNo() : 0;
@@ -319,6 +389,7 @@ Status DrillSession::JudgeAnswer() {
 }
 
 Status DrillSession::showJudgement() {
+    noteJudgement(lastAnswerWrong_);
     updateWrongBookLine();
     if (lastAnswerWrong_) {
         ShowAnswerTexts();
@@ -326,9 +397,34 @@ Status DrillSession::showJudgement() {
         UpdateFlagButtons();
         return Status::Ok();
     }
-    if (settings_.skip) return Act_NextExecute();
+    if (settings_.skip) return moveOnAfterRight();
     PaintJudgement();
     return Status::Ok();
+}
+
+Status DrillSession::moveOnAfterRight() {
+    if (settings_.rightFlashMs <= 0) return Act_NextExecute();
+    // A right answer that vanished at once would look like a misclick.
+    PaintJudgement();
+    view_.advanceAfterMs = settings_.rightFlashMs;
+    return Status::Ok();
+}
+
+Status DrillSession::advanceAfterFlash() {
+    if (view_.advanceAfterMs == 0) return Status::Ok();
+    return Act_NextExecute();
+}
+
+void DrillSession::noteJudgement(bool wrong) { round_[set_->currentId()] = wrong; }
+
+void DrillSession::showSummary() {
+    view_.advanceAfterMs = 0;
+    view_.summaryShown = true;
+    view_.summary = {};
+    for (const auto& [id, wrong] : round_) {
+        ++view_.summary.answered;
+        ++(wrong ? view_.summary.wrong : view_.summary.right);
+    }
 }
 
 Status DrillSession::rateAnswer(int grade) {
@@ -346,9 +442,10 @@ Status DrillSession::rateAnswer(int grade) {
     locked_ = true;
     view_.ratingButtons = false;
     lastAnswerWrong_ = grade == memory::kForgot;
+    noteJudgement(lastAnswerWrong_);
     updateWrongBookLine();
     UpdateFlagButtons();
-    if (!lastAnswerWrong_ && settings_.skip) return Act_NextExecute();
+    if (!lastAnswerWrong_ && settings_.skip) return moveOnAfterRight();
     return Status::Ok();
 }
 
@@ -360,6 +457,11 @@ Status DrillSession::postPendingEdit() {
 Status DrillSession::Act_NextExecute() {
     if (!set_) return Status::Ok();
     if (Status s = postPendingEdit(); !s) return s;
+    if (view_.summaryShown) return Status::Ok();
+    if (!set_->isEmpty() && set_->recNo() == set_->recordCount()) {
+        showSummary();
+        return Status::Ok();
+    }
     if (set_->eof()) return Status::Ok();
     const Status moved = set_->next();
     const Status shown = ShowQuestion();
@@ -369,10 +471,21 @@ Status DrillSession::Act_NextExecute() {
 Status DrillSession::Act_PriExecute() {
     if (!set_) return Status::Ok();
     if (Status s = postPendingEdit(); !s) return s;
+    if (view_.summaryShown) {
+        view_.summaryShown = false;
+        return ShowQuestion();
+    }
     if (set_->bof()) return Status::Ok();
     const Status moved = set_->prior();
     const Status shown = ShowQuestion();
     return moved ? shown : moved;
+}
+
+Status DrillSession::enterKey() {
+    const bool selection = std::find(selected_.begin(), selected_.end(), true) != selected_.end();
+    if (hasQuestion() && questionType_ == drill::kMultipleChoice && !locked_ && !reciting() && selection)
+        return act_SubmitExecute();
+    return Act_NextExecute();
 }
 
 Status DrillSession::toggleFlag(const char* field) {
@@ -400,7 +513,9 @@ void DrillSession::btn_jxClick() {
 
 Status DrillSession::deleteCurrent() {
     if (!hasQuestion()) return Status::Ok();
+    const std::int64_t id = set_->currentId();
     if (Status s = set_->remove(); !s) return s;
+    round_.erase(id);
     return ShowQuestion();
 }
 

@@ -11,6 +11,7 @@
 // the database's message and leaves the view as it was before the failing step; on an
 // empty or closed drill set no command writes anything.
 #include <array>
+#include <map>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "drill/DrillResume.h"
 #include "drill/DrillRules.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
@@ -31,6 +33,13 @@ struct OptionRowView {
     bool visible = true;
     std::string caption;
     drill::RowPaint paint = drill::RowPaint::Background;
+};
+
+// The answers of one round: each question answered in it once, by its last judgement.
+struct RoundSummary {
+    int answered = 0;
+    int right = 0;
+    int wrong = 0;
 };
 
 struct QuestionView {
@@ -50,6 +59,12 @@ struct QuestionView {
     bool favourite = false;
     bool marked = false;
     std::string jxCaption = "解析";
+    // After a right answer with automatic advance: how long the judgement stays on
+    // screen before advanceAfterFlash() moves on; 0 when nothing waits.
+    int advanceAfterMs = 0;
+    // The end of the round: the summary shows in place of the question.
+    bool summaryShown = false;
+    RoundSummary summary;
     // 不会 / 模糊 / 会: a question-and-answer question whose answer is shown, not yet rated.
     bool ratingButtons = false;
     // "错题本：再答对 k 次即可移出" while the question is in the 错题本; empty otherwise.
@@ -63,16 +78,30 @@ class DrillSession {
 public:
     explicit DrillSession(Database& db);
 
-    // Closes the running drill, renews the random keys when `settings.randomTm` is set,
-    // opens the selection of `settings` and shows its first question. On failure the
-    // drill set stays closed.
+    // Closes the running drill, opens the selection of `settings` and shows its first
+    // question, after renewing the random keys when `settings.randomTm` is set. When
+    // `last` is where a drill of the same type filter, scope, chapters and order stood,
+    // and the selection still gives the same questions in the same order (random order
+    // tries the keys it had before drawing new ones), the drill continues at that
+    // question instead. On failure the drill set stays closed.
     //
     // With `settings.shuffleOptions` a choice question shows its options in the order of
     // its shuffle scheme (drill::OptionOrder), which is made and stored the first time
     // it is shown; clicks, keys, the rows' colours and the answer texts follow what is
     // shown, while 输入 and 答案 keep the stored letters, so judging never depends on
     // the switch.
-    Status start(const DisplaySettings& settings);
+    Status start(const DisplaySettings& settings, const ResumePoint& last = {});
+    // "从头开始": the running drill again from its first question, as a new round; a
+    // settings drill selects anew (with new random keys), a round of wrong answers
+    // takes the same questions again.
+    Status restart();
+    // "重做本轮错题": a new round over the questions this round left wrong, in their
+    // order. Nothing happens when there are none.
+    Status redoWrong();
+    // Where the drill stands, for the next start to continue: the question shown, or no
+    // drill (0) once its round has been finished. Nothing to keep (nullopt) while closed
+    // or in a round of wrong answers, which no start can select again.
+    std::optional<ResumePoint> resumePoint() const;
     void close();
     bool isOpen() const { return set_ != nullptr; }
     // The open drill set; null when closed.
@@ -96,8 +125,16 @@ public:
     void act_InvertSelectExecute();
     // Submits the selection; acts only on a multiple-choice question in drill mode.
     Status act_SubmitExecute();
+    // On the last question the move shows the round's summary; on the summary it does
+    // nothing.
     Status Act_NextExecute();
+    // On the summary: back to the last question.
     Status Act_PriExecute();
+    // Enter: submits an open multiple-choice question with a selection, else moves on.
+    Status enterKey();
+    // The move that waits after a right answer (QuestionView::advanceAfterMs); nothing
+    // when no move waits any longer.
+    Status advanceAfterFlash();
     Status btn_FavoriteClick();
     Status btn_MarkClick();
     // Shows the explanation, and the answer of a question-and-answer question, which
@@ -117,7 +154,13 @@ public:
     Result<std::vector<AnswerStatus>> answerStatuses();
 
 private:
-    bool hasQuestion() const { return set_ && !set_->isEmpty(); }
+    // A question is shown: the set is open and not empty, and its summary is not in front.
+    bool hasQuestion() const { return set_ && !set_->isEmpty() && !view_.summaryShown; }
+    Status open(const BoundStatement& selection);
+    // The move after a right answer with automatic advance, at once or after the flash.
+    Status moveOnAfterRight();
+    void noteJudgement(bool wrong);
+    void showSummary();
     bool reciting() const { return settings_.stMode != 0; }
     std::string text(const char* field) const;
     // Runs the writes of one answer as one transaction; on failure undoes them and reads
@@ -159,6 +202,13 @@ private:
     // questions shown with the switch on.
     drill::OptionOrder order_;
     std::mt19937 random_;
+    // What the running drill was opened with, to open it again.
+    BoundStatement selection_;
+    // Started from the settings, so that a later start can continue it.
+    bool resumable_ = false;
+    std::uint64_t drillFingerprint_ = 0;
+    // The round: the last judgement (wrong or not) of every question answered in it.
+    std::map<std::int64_t, bool> round_;
     // When the current question was shown: an answer's 用时 counts from here.
     std::chrono::steady_clock::time_point shownAt_;
     bool lastAnswerWrong_ = false;

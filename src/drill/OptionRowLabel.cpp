@@ -4,13 +4,38 @@
 
 namespace bramel {
 
-OptionRowLabel::OptionRowLabel(const QString& letter, int tag, QWidget* parent) : QLabel(parent), tag_(tag) {
+OptionRowLabel::OptionRowLabel(const QString& letter, int tag, QWidget* parent)
+    : QLabel(parent), tag_(tag), mark_(new QLabel(this)) {
     setObjectName(letter);
     setWordWrap(true);
     setAutoFillBackground(true);
     setCursor(Qt::PointingHandCursor);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mark_->setObjectName(letter + "_mark");
+    mark_->setStyleSheet("QLabel { color: white; background: #C62828; border-radius: 3px; padding: 1px 6px; }");
+    mark_->hide();
+}
+
+void OptionRowLabel::setMark(const QString& mark) {
+    if (mark == this->mark()) return;
+    mark_->setText(mark);
+    mark_->setVisible(!mark.isEmpty());
+    // The text wraps before the mark, never under it.
+    setContentsMargins(0, 0, mark.isEmpty() ? 0 : mark_->sizeHint().width() + 8, 0);
+    placeMark();
+}
+
+QString OptionRowLabel::mark() const { return mark_->isHidden() ? QString() : mark_->text(); }
+
+void OptionRowLabel::placeMark() {
+    const QSize size = mark_->sizeHint();
+    mark_->setGeometry(width() - size.width() - 4, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+void OptionRowLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    placeMark();
 }
 
 void OptionRowLabel::setBackground(const QColor& color) {

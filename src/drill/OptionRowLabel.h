@@ -15,16 +15,23 @@ public:
     QColor background() const;
     // Fits the height to the text at the current width.
     void fitHeight();
+    // A short word at the row's right end, beside the text ("漏选"); empty shows none.
+    void setMark(const QString& mark);
+    QString mark() const;
 
 signals:
     void clicked(int tag);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void placeMark();
+
     int tag_;
+    QLabel* mark_;
     // The left button went down as the second press of a double-click.
     bool doubleClickPress_ = false;
 };

@@ -34,6 +34,7 @@ DisplaySettings readDisplaySettings(const IniFile& ini) {
     s.showGyOnTitle = ini.readBool("ShowGyOnTitle", defaultInForce("ShowGyOnTitle", 0) != 0);
     s.shuffleOptions = ini.readBool("RandomOptions", false);
     s.autoFavorite = ini.readBool("AutoFavorite", false);
+    s.rightFlashMs = ini.readInteger("RightFlashMs", defaultInForce("RightFlashMs", 0));
     s.retention =
         std::clamp(readDecimal(ini, "Retention", memory::kDefaultRetention), kLowestRetention, kHighestRetention);
     s.masterCount = std::clamp(ini.readInteger("MasterCount", defaultInForce("MasterCount", 0)), kLowestMasterCount,

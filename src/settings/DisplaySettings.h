@@ -29,6 +29,7 @@ struct DisplaySettings {
     bool showGyOnTitle = true;
     bool shuffleOptions = false;  // RandomOptions, "选项乱序"
     bool autoFavorite = false;
+    int rightFlashMs = 300;  // RightFlashMs: how long a right answer shows before the drill moves on
     double retention = memory::kDefaultRetention;  // Retention: the chance of recall a review is planned for
     int masterCount = memory::kDefaultMasterCount;  // MasterCount, "掌握所需连对次数": right answers that empty the 错题本 of a question
     std::vector<std::string> chapters;  // Chapters: the outlines drilled, none for all

@@ -13,11 +13,12 @@ struct KeyDefault {
     int value;
 };
 
-constexpr std::array<KeyDefault, 15> kDefaults = {{
+constexpr std::array<KeyDefault, 16> kDefaults = {{
     // The drill window (LoadSettings). A newcomer's first drill takes every type of
     // question: a drill of single choice only looked as if the import had lost the rest.
     {"Tmlx", 6},
     {"Skip", 1},
+    {"RightFlashMs", 300},
     {"MasterCount", memory::kDefaultMasterCount},
     {"ShowGyOnTitle", 1},
     {"BackColor", kOlive},

@@ -144,6 +144,17 @@ void Tfrm_set::buildDrillPage(QWidget* page) {
     othersGrid->addWidget(checkBox("RandomOptions", "选项乱序", others), 0, 1);
     othersGrid->addWidget(checkBox("Skip", "自动切题", others), 1, 0);
     othersGrid->addWidget(checkBox("AutoFavorite", "做错自动收藏", others), 1, 1);
+    // How long a right answer shows before the drill moves on by itself; 0 moves at once.
+    auto* flash = new QHBoxLayout();
+    auto* flashBox = new IntegerBox("RightFlashMs", others);
+    flashBox->setFixedWidth(kIntegerBoxWidth);
+    auto* flashCaption = new QLabel("答对停留", others);
+    flashCaption->setBuddy(flashBox);
+    flash->addWidget(flashCaption);
+    flash->addWidget(flashBox);
+    flash->addWidget(new QLabel("毫秒", others));
+    flash->addStretch(1);
+    othersGrid->addLayout(flash, 2, 0, 1, 2);
     column->addWidget(others);
 
     auto* memory = groupBox("GroupBox5", "记忆", page);

@@ -68,6 +68,12 @@ std::string chapterCondition(const std::vector<std::string>& chapters, std::vect
     return " (coalesce(纲要,'') in (select value from json_each(?)))";
 }
 
+BoundStatement questionsInOrder(const std::vector<std::int64_t>& ids) {
+    std::string list = "[";
+    for (size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    return {"select t.* from json_each(?) as j join t on t.id=j.value order by j.key", {Value(list + "]")}};
+}
+
 BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, const std::string& wrongWord,
                               bool randomOrder, const std::vector<std::string>& chapters,
                               const MemoryScope& memory) {

@@ -46,6 +46,8 @@ std::string chapterCondition(const std::vector<std::string>& chapters, std::vect
 BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, const std::string& wrongWord,
                               bool randomOrder, const std::vector<std::string>& chapters,
                               const MemoryScope& memory = {});
+// The questions of `ids` (still in t) in the order given, the ids bound as one JSON array.
+BoundStatement questionsInOrder(const std::vector<std::int64_t>& ids);
 // The bank's outlines, each once (NULL as the empty one), in the order they first occur.
 inline constexpr const char* kOutlines = "select coalesce(纲要,'') from t group by 1 order by min(id)";
 

@@ -56,6 +56,7 @@ private slots:
     void doubleClickIsOneClick();
     void longAnswersWrapAndScroll();
     void smallestWindowShowsHomeAndDrillWholeAndOptionsScroll();
+    void roundSummaryKeysAndResume();
     void questionAndAnswerIsRatedByButtonOrKey();
 };
 
@@ -69,7 +70,8 @@ void DrillGuiTest::wholeDrillWithKeysAndClicks() {
     const auto q3 = bank.add({"第二章", 2, "判断题", {}, "对", ""});
     const auto q4 = bank.add({"第二章", 3, us(longStem), {}, "答", "解"});
     const auto q5 = bank.add({"第三章", 0, "要删的题", {"a", "b", "c"}, "A", ""});
-    QVERIFY(bank.ini.writeAll({{"Tmlx", "6"}, {"TG_FontSize", "16"}, {"CorrectColor", std::to_string(kCorrect)},
+    QVERIFY(bank.ini.writeAll({{"Tmlx", "6"}, {"TG_FontSize", "16"}, {"RightFlashMs", "0"},
+                               {"CorrectColor", std::to_string(kCorrect)},
                                    {"ErrorColor", std::to_string(kError)}, {"CheckedColor", std::to_string(kChecked)}}));
 
     TfrmMain w(d.context);
@@ -262,14 +264,14 @@ void DrillGuiTest::doubleClickIsOneClick() {
         QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, label->mapTo(&w, label->rect().center()));
     };
 
-    doubleClick(0);  // right: on to the next question by itself
-    QCOMPARE(w.windowTitle(), QString("2 / 3   单选  "));
+    doubleClick(0);  // right: on to the next question by itself, once it has shown
+    QTRY_COMPARE(w.windowTitle(), QString("2 / 3   单选  "));
     QCOMPARE(stored(bank, q1, "输入 || '/' || 答题状态"), QString("A/0"));
     QCOMPARE(stored(bank, q2, "coalesce(输入, '-') || '/' || coalesce(答题状态, '-') || '/' || 收藏"), QString("-/-/0"));
     QCOMPARE(paints(panel), QString("------"));
 
     letter(&w, Qt::Key_B);
-    QCOMPARE(w.windowTitle(), QString("3 / 3   多选  "));
+    QTRY_COMPARE(w.windowTitle(), QString("3 / 3   多选  "));
     doubleClick(2);
     QCOMPARE(paints(panel), QString("--k---"));
     QCOMPARE(d.prompter.errors, QStringList());
@@ -355,6 +357,80 @@ void DrillGuiTest::smallestWindowShowsHomeAndDrillWholeAndOptionsScroll() {
 QTEST_MAIN(DrillGuiTest)
 #include "drill_guitest.moc"
 
+// Keys move wherever the focus is; a right answer shows for a moment; the end of the
+// set shows the round, whose wrong answers can be done again; a drill left and started
+// again continues where it stood.
+void DrillGuiTest::roundSummaryKeysAndResume() {
+    Drill d;
+    BankFixture& bank = d.bank;
+    bank.add({"第一章", 0, "单选题", {"a", "b", "c"}, "A", ""});
+    bank.add({"第一章", 1, "多选题", {"a", "b", "c", "d"}, "AC", ""});
+    bank.add({"第二章", 0, "又一题", {"a", "b", "c"}, "B", ""});
+    QVERIFY(bank.ini.writeAll({{"Tmlx", "6"}, {"Skip", "1"}, {"RightFlashMs", "150"},
+                               {"CorrectColor", std::to_string(kCorrect)}, {"ErrorColor", std::to_string(kError)},
+                               {"CheckedColor", std::to_string(kChecked)}}));
+    {
+        TfrmMain w(d.context);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DrillPanel* panel = w.drillPanel();
+        QTest::mouseClick(w.btn_st, Qt::LeftButton);
+        QCOMPARE(w.windowTitle(), QString("1 / 3   单选  第一章"));
+        letter(&w, Qt::Key_A);
+        QCOMPARE(paints(panel), QString("c-----"));  // right, and seen to be
+        QCOMPARE(w.windowTitle(), QString("1 / 3   单选  第一章"));
+        QTRY_COMPARE(w.windowTitle(), QString("2 / 3   多选  第一章"));
+
+        // Enter submits the selection; the correct option left out is marked.
+        letter(&w, Qt::Key_A);
+        QTest::keyClick(&w, Qt::Key_Return);
+        QCOMPARE(paints(panel), QString("c-c---"));
+        QCOMPARE(panel->rows[2]->mark(), QString("漏选"));
+        QCOMPARE(panel->rows[0]->mark(), QString());
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(w.windowTitle(), QString("3 / 3   单选  第二章"));
+        QTest::keyClick(&w, Qt::Key_Left);
+        QCOMPARE(w.windowTitle(), QString("2 / 3   多选  第一章"));
+        QTest::keyClick(&w, Qt::Key_Space);
+        QCOMPARE(w.windowTitle(), QString("3 / 3   单选  第二章"));
+
+        QTest::keyClick(&w, Qt::Key_Right);
+        QVERIFY(panel->pnl_Summary->isVisible());
+        QCOMPARE(panel->lbl_Summary->text(), QString("答题 2 道　答对 1 道　答错 1 道\n正确率 50.0%"));
+        QVERIFY(panel->btn_Redo->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Left);
+        QVERIFY(!panel->pnl_Summary->isVisible());
+        QCOMPARE(w.windowTitle(), QString("3 / 3   单选  第二章"));
+        QTest::keyClick(&w, Qt::Key_Enter);
+        QVERIFY(panel->pnl_Summary->isVisible());
+
+        QTest::mouseClick(panel->btn_Redo, Qt::LeftButton);
+        QVERIFY(!panel->pnl_Summary->isVisible());
+        QCOMPARE(w.windowTitle(), QString("1 / 1   多选  第一章"));
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(panel->lbl_Summary->text(), QString("答题 0 道　答对 0 道　答错 0 道\n正确率 —"));
+        QVERIFY(!panel->btn_Redo->isEnabled());
+        QTest::mouseClick(panel->btn_SummaryBack, Qt::LeftButton);
+        QVERIFY(!w.drilling());
+
+        // A finished round starts again at its first question; one left on its second
+        // continues there after the program has closed.
+        QTest::mouseClick(w.btn_st, Qt::LeftButton);
+        QCOMPARE(w.windowTitle(), QString("1 / 3   单选  第一章"));
+        QTest::keyClick(&w, Qt::Key_Right);
+        w.close();
+    }
+    TfrmMain w(d.context);
+    w.show();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    QCOMPARE(w.windowTitle(), QString("2 / 3   多选  第一章"));
+    QTest::mouseClick(w.drillPanel()->btn_Restart, Qt::LeftButton);
+    QCOMPARE(w.windowTitle(), QString("1 / 3   单选  第一章"));
+    QCOMPARE(d.prompter.errors, QStringList());
+}
+
+QTEST_MAIN(DrillGuiTest)
 void DrillGuiTest::questionAndAnswerIsRatedByButtonOrKey() {
     Drill d;
     const auto q1 = d.bank.add({"", 3, "什么是记忆？", {}, "长答案", "解"});

@@ -24,7 +24,7 @@ int cycleLength(const std::string& scheme) {
 
 std::string paints(const RowPaints& rows) {
     std::string out;
-    for (RowPaint p : rows) out += "-kce"[static_cast<int>(p)];
+    for (RowPaint p : rows) out += "-kcem"[static_cast<int>(p)];
     return out;
 }
 
@@ -118,17 +118,17 @@ TEST(OptionCount, CountsTheLastOptionWithMoreThanBlanks) {
 }
 
 TEST(Judging, PaintsRightAndWrongByType) {
-    // - background, k checked, c correct, e error
+    // - background, k checked, c correct, e error, m missed
     struct Case { const char* label; int type; const char* answer; const char* input; bool wrong; const char* painted; };
     const Case cases[] = {
         {"single right", kSingleChoice, "B", "B", false, "-c----"},
         {"single wrong", kSingleChoice, "B", "C", true, "-ce---"},
         {"single hidden row", kSingleChoice, "A", "E", true, "c---e-"},
         {"multiple right", kMultipleChoice, "ACD", "ACD", false, "c-cc--"},
-        {"multiple partly", kMultipleChoice, "ACD", "AC", true, "c-cc--"},
+        {"multiple partly", kMultipleChoice, "ACD", "AC", true, "c-cm--"},
         {"multiple too many", kMultipleChoice, "AC", "ABC", true, "cec---"},
         {"multiple unsorted answer", kMultipleChoice, "CA", "AC", true, "c-c---"},
-        {"multiple empty", kMultipleChoice, "AB", "", true, "cc----"},
+        {"multiple empty", kMultipleChoice, "AB", "", true, "mm----"},
         {"true right", kTrueFalse, "对", "对", false, "c-----"},
         {"true wrong", kTrueFalse, "对", "错", true, "ce----"},
         {"false right", kTrueFalse, "错", "错", false, "-c----"},

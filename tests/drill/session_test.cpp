@@ -16,12 +16,13 @@ DisplaySettings drillAll() {
     DisplaySettings s;
     s.tmlx = 6;
     s.skip = false;
+    s.rightFlashMs = 0;
     return s;
 }
 
 std::string paints(const QuestionView& v) {
     std::string out;
-    for (const auto& row : v.rows) out += "-kce"[static_cast<int>(row.paint)];
+    for (const auto& row : v.rows) out += "-kcem"[static_cast<int>(row.paint)];
     return out;
 }
 
@@ -280,7 +281,8 @@ TEST(Answering, SingleChoiceStoresTheInputItsShuffleAndTheJudgement) {
     EXPECT_EQ(stored(bank, id, "输入"), "C");
     session.act_AllExecute(false);
     EXPECT_EQ(paints(v), "-ce---");
-    ASSERT_TRUE(session.Act_NextExecute());  // the end: redrawn as answered
+    ASSERT_TRUE(session.Act_NextExecute());  // the end of the round, and back
+    ASSERT_TRUE(session.Act_PriExecute());
     EXPECT_EQ(paints(v), "-ce---");
     EXPECT_TRUE(v.answerShown);
     ASSERT_TRUE(session.AClick(5));  // a hidden row
@@ -313,8 +315,8 @@ TEST(Answering, MultipleChoiceSelectionSubmitAndShortcuts) {
     EXPECT_FALSE(v.answerShown);
 
     // Shown again, it can be answered anew; an empty submit is wrong.
-    ASSERT_TRUE(session.Act_PriExecute());
     ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.Act_PriExecute());
     EXPECT_FALSE(v.submitButtons);
     ASSERT_TRUE(session.act_SubmitExecute());
     EXPECT_EQ(stored(bank, id, "输入"), "");
@@ -396,24 +398,10 @@ TEST(Answering, ARightAnswerMovesOnByItselfWhenSkipIsSet) {
     ASSERT_TRUE(session.AClick(2));  // wrong: stays
     EXPECT_EQ(v.stem, "q1");
     ASSERT_TRUE(session.Act_NextExecute());
-    ASSERT_TRUE(session.AClick(1));  // right on the last: the move finds none
-    EXPECT_EQ(v.stem, "q2");
-    EXPECT_EQ(paints(v), "c-----");
-    EXPECT_FALSE(session.locked());
-    EXPECT_FALSE(v.answerShown);
-
-    // With the end marker already set by "下", the move does nothing: the question
-    // stays locked, without colours.
-    ASSERT_TRUE(bank.db->execute(statements::kClearDrillRecord));
-    ASSERT_TRUE(session.start(s));
-    ASSERT_TRUE(session.AClick(1));
-    EXPECT_EQ(v.stem, "q2");
-    ASSERT_TRUE(session.Act_NextExecute());
-    ASSERT_TRUE(session.AClick(1));
-    EXPECT_EQ(v.stem, "q2");
-    EXPECT_EQ(paints(v), "------");
-    EXPECT_TRUE(session.locked());
-    EXPECT_EQ(bank.db->scalar("select count(*) from t where 答题状态=0")->toInt(), 2);
+    ASSERT_TRUE(session.AClick(1));  // right on the last: the move shows the round
+    EXPECT_TRUE(v.summaryShown);
+    EXPECT_EQ(v.summary.answered, 2);
+    EXPECT_EQ(bank.db->scalar("select count(*) from t where 答题状态=0")->toInt(), 1);
 }
 
 TEST(Answering, AutoFavoriteMarksAWrongAnswerInTheSamePost) {
@@ -474,9 +462,9 @@ TEST(ShuffledDisplay, RowsKeysJudgementAndTextsFollowTheSchemeWhileTheStoredLett
         {"multiple, right", 1, five, "ACD", "25314", true, 0, {5, 3, 4},
          "A.b B.e C.c D.a E.d", "ACD", "CDE", "0", "--ccc-", "-", "-"},
         {"multiple, wrong: chosen rows red, right rows green", 1, five, "ACD", "25314", true, 0, {1, 4},
-         "A.b B.e C.c D.a E.d", "AB", "AD", "1", "e-ccc-", "AD", "CDE"},
+         "A.b B.e C.c D.a E.d", "AB", "AD", "1", "e-mcm-", "AD", "CDE"},
         {"multiple, nothing chosen", 1, five, "ACD", "25314", true, 0, {},
-         "A.b B.e C.c D.a E.d", "", "", "1", "--ccc-", "", "CDE"},
+         "A.b B.e C.c D.a E.d", "", "", "1", "--mmm-", "", "CDE"},
         {"recite: the right rows where they are shown, nothing written", 1, five, "ACD", "25314", true, 1, {2},
          "A.b B.e C.c D.a E.d", "", "", "", "--ccc-", "-", "CDE"},
         {"true/false is never shuffled", 2, {}, "对", "", true, 0, {2},
@@ -595,8 +583,8 @@ TEST(Navigation, MarkersAtBothEndsAndOnOneQuestion) {
         {&DrillSession::Act_PriExecute, "q1", false},  // the start marker is set after the start
         {&DrillSession::Act_NextExecute, "q2", true},
         {&DrillSession::Act_NextExecute, "q3", true},
-        {&DrillSession::Act_NextExecute, "q3", true},  // finds none, redraws once
-        {&DrillSession::Act_NextExecute, "q3", false},
+        {&DrillSession::Act_NextExecute, "q3", false},  // the round's summary
+        {&DrillSession::Act_PriExecute, "q3", true},    // back from it
         {&DrillSession::Act_PriExecute, "q2", true},
         {&DrillSession::Act_PriExecute, "q1", true},
         {&DrillSession::Act_PriExecute, "q1", true},
@@ -621,9 +609,8 @@ TEST(Navigation, MarkersAtBothEndsAndOnOneQuestion) {
     ASSERT_TRUE(one.Act_PriExecute());
     EXPECT_EQ(one.view().shown, shown);
     ASSERT_TRUE(one.Act_NextExecute());
-    EXPECT_EQ(one.view().shown, shown + 1);
-    ASSERT_TRUE(one.Act_NextExecute());
-    EXPECT_EQ(one.view().shown, shown + 1);
+    EXPECT_EQ(one.view().shown, shown);
+    EXPECT_TRUE(one.view().summaryShown);
 }
 
 TEST(Navigation, FlagsDeletionAndTheCardStatuses) {
@@ -717,6 +704,162 @@ TEST(Failures, AFailedPostKeepsTheScreenAndTheCursor) {
     EXPECT_FALSE(session.Act_NextExecute());  // the pending answer cannot be posted: no move
     EXPECT_EQ(v.stem, "q1");
     EXPECT_EQ(session.drillSet()->recNo(), 1);
+}
+
+// A start continues where the same drill was left only while its questions are the
+// same, in the same order; anything else starts at the first question.
+TEST(Resume, ContinuesTheSameDrillOnAnUnchangedSetAndStartsAfreshOtherwise) {
+    BankFixture bank;
+    for (int i = 1; i <= 12; ++i)
+        bank.add({i <= 6 ? "甲" : "乙", 0, "q" + std::to_string(i), {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    DrillSession session(*bank.db);
+    const auto leaveAt = [&](const DisplaySettings& settings, int n) {
+        EXPECT_TRUE(session.start(settings));
+        EXPECT_TRUE(session.jumpTo(n));
+        const auto point = session.resumePoint();
+        EXPECT_TRUE(point.has_value());
+        session.close();
+        return point.value_or(ResumePoint{});
+    };
+
+    const ResumePoint at9 = leaveAt(s, 9);
+    EXPECT_EQ(at9.at, 9);
+    EXPECT_EQ(TextToResumePoint(ResumePointToText(at9)), at9);
+    ASSERT_TRUE(session.start(s, at9));
+    EXPECT_EQ(session.view().windowCaption, "9 / 12   单选  乙");
+
+    struct Case { const char* label; DisplaySettings settings; int expectedAt; };
+    DisplaySettings otherScope = s, otherType = s, chapter = s, random = s;
+    otherScope.stfw = 3;
+    otherType.tmlx = 0;
+    chapter.chapters = {"乙"};
+    random.randomTm = true;
+    const Case cases[] = {{"same drill", s, 9}, {"other scope", otherScope, 1}, {"other type filter", otherType, 1},
+                          {"chapters", chapter, 1}, {"random order", random, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(session.start(c.settings, at9)) << c.label;
+        EXPECT_EQ(session.drillSet()->recNo(), c.expectedAt) << c.label;
+    }
+
+    // A question more, or one less, is another set.
+    const auto extra = bank.add({"乙", 0, "q13", {"a", "b", "c"}, "A", ""});
+    ASSERT_TRUE(session.start(s, at9));
+    EXPECT_EQ(session.drillSet()->recNo(), 1);
+    ASSERT_TRUE(bank.db->execute("delete from t where id=?", {Value(extra)}));
+    ASSERT_TRUE(session.start(s, at9));
+    EXPECT_EQ(session.drillSet()->recNo(), 9);
+
+    // 从头开始 starts at 1 and leaves that as the point to continue from.
+    ASSERT_TRUE(session.restart());
+    EXPECT_EQ(session.drillSet()->recNo(), 1);
+    EXPECT_EQ(session.resumePoint()->at, 1);
+
+    // Random order keeps its keys to continue, and draws new ones for a fresh start.
+    const ResumePoint randomAt5 = leaveAt(random, 5);
+    const auto keys = bank.db->rows("select randomid from t order by id");
+    ASSERT_TRUE(session.start(random, randomAt5));
+    EXPECT_EQ(session.drillSet()->recNo(), 5);
+    EXPECT_EQ(*bank.db->rows("select randomid from t order by id"), *keys);
+    ASSERT_TRUE(session.restart());
+    EXPECT_NE(*bank.db->rows("select randomid from t order by id"), *keys);
+    EXPECT_EQ(session.drillSet()->recNo(), 1);
+
+    // A finished round is nothing to continue.
+    ASSERT_TRUE(session.start(s));
+    ASSERT_TRUE(session.jumpTo(12));
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_TRUE(session.view().summaryShown);
+    EXPECT_EQ(session.resumePoint()->drill, 0u);
+}
+
+// The last move shows the round: each question once, by its last judgement; the wrong
+// ones can be done again as a round of their own, which no start continues.
+TEST(Round, TheSummaryCountsTheRoundAndItsWrongAnswersAreDoneAgain) {
+    BankFixture bank;
+    bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 1, "q2", {"a", "b", "c", "d"}, "ACD", ""});
+    bank.add({"", 2, "q3", {}, "对", ""});
+    bank.add({"", 0, "q4", {"a", "b", "c"}, "B", ""});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    const QuestionView& v = session.view();
+    ASSERT_TRUE(session.AClick(2));  // q1 wrong
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.Act_PriExecute());
+    ASSERT_TRUE(session.AClick(1));  // answered again: right
+    ASSERT_TRUE(session.enterKey());
+    EXPECT_EQ(v.stem, "q2");
+    ASSERT_TRUE(session.AClick(1));
+    ASSERT_TRUE(session.AClick(3));
+    ASSERT_TRUE(session.enterKey());  // submits A and C: wrong, D left out
+    EXPECT_EQ(paints(v), "c-cm--");
+    EXPECT_TRUE(session.locked());
+    ASSERT_TRUE(session.enterKey());  // judged: Enter moves on
+    ASSERT_TRUE(session.AClick(2));   // q3 wrong
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(v.stem, "q4");
+    EXPECT_TRUE(session.enterKey());  // an unanswered question: on, to the summary
+    EXPECT_TRUE(v.summaryShown);
+    EXPECT_EQ(v.summary.answered, 3);
+    EXPECT_EQ(v.summary.right, 1);
+    EXPECT_EQ(v.summary.wrong, 2);
+    // Nothing on the summary answers or writes; ← goes back to the last question.
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(2));
+    ASSERT_TRUE(session.btn_FavoriteClick());
+    EXPECT_EQ(bank.db->scalar("select count(*) from t where 输入 is not null or 收藏")->toInt(), 3);
+    ASSERT_TRUE(session.Act_PriExecute());
+    EXPECT_FALSE(v.summaryShown);
+    EXPECT_EQ(v.stem, "q4");
+    ASSERT_TRUE(session.Act_NextExecute());
+
+    ASSERT_TRUE(session.redoWrong());
+    EXPECT_FALSE(v.summaryShown);
+    EXPECT_EQ(stems(session), "q2,q3");
+    EXPECT_FALSE(session.resumePoint().has_value());
+    ASSERT_TRUE(session.jumpTo(1));
+    EXPECT_EQ(v.windowCaption, "1 / 2   多选  ");
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_TRUE(v.summaryShown);
+    EXPECT_EQ(v.summary.answered, 0);
+    ASSERT_TRUE(session.restart());  // the same two again
+    EXPECT_EQ(stems(session), "q2,q3");
+}
+
+TEST(Answering, ARightAnswerShowsForAMomentBeforeTheDrillMovesOn) {
+    BankFixture bank;
+    bank.add({"", 0, "q1", {"a", "b", "c"}, "B", ""});
+    bank.add({"", 0, "q2", {"a", "b", "c"}, "A", ""});
+    DisplaySettings s = drillAll();
+    s.skip = true;
+    s.rightFlashMs = 300;
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(s));
+    const QuestionView& v = session.view();
+    ASSERT_TRUE(session.AClick(2));
+    EXPECT_EQ(v.stem, "q1");
+    EXPECT_EQ(paints(v), "-c----");
+    EXPECT_EQ(v.advanceAfterMs, 300);
+    EXPECT_TRUE(session.locked());
+    ASSERT_TRUE(session.advanceAfterFlash());
+    EXPECT_EQ(v.stem, "q2");
+    EXPECT_EQ(v.advanceAfterMs, 0);
+    ASSERT_TRUE(session.advanceAfterFlash());  // nothing waits any longer
+    EXPECT_EQ(v.stem, "q2");
+    // A move of one's own during the moment is the move.
+    ASSERT_TRUE(session.AClick(1));
+    ASSERT_TRUE(session.Act_PriExecute());
+    EXPECT_EQ(v.stem, "q1");
+    ASSERT_TRUE(session.advanceAfterFlash());
+    EXPECT_EQ(v.stem, "q1");
+
+    s.rightFlashMs = 0;  // off: at once, as before
+    ASSERT_TRUE(bank.db->execute(statements::kClearDrillRecord));
+    ASSERT_TRUE(session.start(s));
+    ASSERT_TRUE(session.AClick(2));
+    EXPECT_EQ(v.stem, "q2");
 }
 
 namespace {
@@ -836,7 +979,8 @@ TEST(Answering, EveryJudgementAppendsItsHistoryRowAndEssaysAreRated) {
     EXPECT_EQ(stored(bank, essay, "答题状态"), "1");
     EXPECT_EQ(v.wrongBookLine, "错题本：再答对 2 次即可移出");
     ASSERT_TRUE(session.rateAnswer(3));  // rated once per showing
-    ASSERT_TRUE(session.Act_NextExecute());  // the last question: shown again
+    ASSERT_TRUE(session.Act_NextExecute());  // the last question: the round, and back to it
+    ASSERT_TRUE(session.Act_PriExecute());
     session.btn_jxClick();
     ASSERT_TRUE(session.rateAnswer(2));
     EXPECT_EQ(stored(bank, essay, "答题状态"), "0");

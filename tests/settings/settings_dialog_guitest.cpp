@@ -89,7 +89,8 @@ const QStringList kTypeFilters = {"单", "多", "判", "问答", "选择", "单�
 const QStringList kExportScopes = {"全部", "收藏", "做错", "未做", "标志", "收+标", "问答", "全选多选", "正确判断", "错误判断"};
 const char* const kCheckBoxes[] = {"ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip", "AutoFavorite", "TG_id_bold"};
 const char* const kColorBoxes[] = {"BackColor", "CheckedColor", "CorrectColor", "ErrorColor"};
-const char* const kIntegerBoxes[] = {"OneOver", "All_Lessthan", "tab3", "tab4", "AB_Lessthan", "Tab1", "Tab2"};
+const char* const kIntegerBoxes[] = {"OneOver", "All_Lessthan", "tab3", "tab4", "AB_Lessthan", "Tab1", "Tab2",
+                                     "RightFlashMs"};
 const char* const kFontLabels[] = {"TG", "AA", "da", "sr", "fGYMC", "fTmnr"};
 
 }  // namespace
@@ -220,7 +221,7 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
         QCOMPARE(get<RadioGroupBox>(&dialog, "tmlx")->itemIndex(), 6);  // 全部, as the drill takes it
         QVERIFY(get<QRadioButton>(&dialog, "EveryLine")->isChecked());
         QVERIFY(!get<QRadioButton>(&dialog, "Smart")->isChecked());
-        const int integers[] = {0, 0, 2, 10, 0, 2, 10};  // the Word export's own defaults
+        const int integers[] = {0, 0, 2, 10, 0, 2, 10, 300};  // the defaults in force
         for (size_t i = 0; i < std::size(kIntegerBoxes); ++i)
             QCOMPARE(get<IntegerBox>(&dialog, kIntegerBoxes[i])->value(), integers[i]);
         QCOMPARE(get<ColorBox>(&dialog, "BackColor")->color(), kOlive);
@@ -245,7 +246,8 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
                                       "AutoFavorite", "BackColor", "CheckedColor", "CorrectColor", "ErrorColor",
                                       "dtfw", "EveryLine", "Smart", "OneOver", "All_Lessthan", "tab3", "tab4",
                                       "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError", "Chapters",
-                                      "Retention", "MasterCount"};
+                                      "RightFlashMs", "Retention", "MasterCount"};
+
     for (const char* prefix : {"TG", "AA", "da", "sr", "JX", "fGYMC", "fTmnr"})
         for (const char* suffix : {"_Fontname", "_FontSize", "_FontColor", "_FontStyle"})
             expected.insert(std::string(prefix) + suffix);
@@ -276,7 +278,7 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
     env.bank.add({"", 0, "下一题", {"a", "b", "c"}, "A", ""});
     QTest::mouseClick(env.main.btn_st, Qt::LeftButton);
     QTest::keyClick(&env.main, Qt::Key_B);
-    QCOMPARE(env.main.windowTitle(), QString("2 / 2   单选  "));
+    QTRY_COMPARE(env.main.windowTitle(), QString("2 / 2   单选  "));  // after the right answer has shown
     QTest::keyClick(&env.main, Qt::Key_C);
     const QColor back = env.main.palette().color(QPalette::Window);
     const QColor right = drill->rows[0]->background();
