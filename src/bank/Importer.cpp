@@ -2,19 +2,20 @@
 
 #include <new>
 
-#include "bank/ImportRules.h"
-#include "formats/WorkbookReader.h"
+#include "bank/BankMatch.h"
 
 namespace bramel {
 namespace {
 
 constexpr int kProgressEvery = 100;
+// Questions read between two looks at the clock of a reading that writes as it reads.
+constexpr int kReadStretch = 4096;
 
 ImportReport failure(int row, std::string reason) { return ImportReport::failed(row, std::move(reason)); }
 
-// The texts are bound without copies: they are the reader's cells and `q`'s answer,
+// The texts are bound without copies: they are the source's texts and `q`'s answer,
 // both alive until the step.
-Status insert(Statement& statement, const ImportedQuestion& q) {
+Status bindQuestion(Statement& statement, const ImportedQuestion& q) {
     statement.reset();
     int index = 0;
     auto text = [&](std::string_view t) { return statement.bindText(++index, t); };
@@ -27,10 +28,86 @@ Status insert(Statement& statement, const ImportedQuestion& q) {
     for (const auto& option : q.options)
         if (s) s = option ? text(*option) : value(Value());
     if (s) s = value(q.allOptionsCount ? Value(*q.allOptionsCount) : Value());
-    return s ? statement.run() : s;
+    return s;
 }
 
-ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row);
+Status bindUpdate(Statement& statement, const ImportedQuestion& q, std::int64_t id) {
+    statement.reset();
+    Status s = statement.bindText(1, q.outline);
+    if (s) s = statement.bindText(2, q.explanation);
+    if (s) s = statement.bindText(3, q.answer);
+    for (size_t k = 0; k < q.options.size() && s; ++k)
+        s = q.options[k] ? statement.bindText(4 + static_cast<int>(k), *q.options[k]) : statement.bind(4 + static_cast<int>(k), Value());
+    if (s) s = statement.bind(10, q.allOptionsCount ? Value(*q.allOptionsCount) : Value());
+    if (s) s = statement.bind(11, Value(id));
+    return s;
+}
+
+ImportReport writePlan(Database& db, const ImportPlan& plan, const ImportOptions& options, int& row) {
+    // The emptying, every row and the option counts stand or fall together.
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return failure(-1, "题库无法写入：" + transaction.message());
+    if (options.emptyFirst) {
+        if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
+    }
+    // The option counts run before the new rows arrive, and each new row carries the
+    // count they would give it: the bank ends as if they had run last, without every
+    // new multiple-choice row being rewritten four times.
+    for (const char* count : statements::kOptionCounts) {
+        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
+    }
+    std::optional<BankMatch> match;
+    if (options.updateExisting) {
+        auto found = matchBank(db, plan);
+        if (!found) return failure(-1, "无法读取题库中的题目：" + found.message());
+        match = std::move(*found);
+    }
+    auto insert = Statement::prepare(db, statements::importRow());
+    if (!insert) return failure(-1, "题库无法写入：" + insert.message());
+    auto update = Statement::prepare(db, statements::kUpdateImported);
+    if (!update) return failure(-1, "题库无法写入：" + update.message());
+
+    const int total = static_cast<int>(plan.questions.size());
+    for (int i = 0; i < total; ++i) {
+        const ReadQuestion& read = plan.questions[static_cast<size_t>(i)];
+        row = read.position;
+        const std::int64_t id = match ? match->ids[static_cast<size_t>(i)] : 0;
+        Status s;
+        if (id == 0) s = bindQuestion(*insert, read.question);
+        else if (match->changed[static_cast<size_t>(i)]) s = bindUpdate(*update, read.question, id);
+        if (s && (id == 0 || match->changed[static_cast<size_t>(i)])) s = (id == 0 ? *insert : *update).run();
+        if (!s) return failure(row, "题库拒绝写入这一" + std::string(plan.source ? plan.source->positionUnit() : "行") + "：" + s.message());
+        if (options.progress && (i + 1) % kProgressEvery == 0) options.progress(i + 1);
+    }
+    if (options.progress && total % kProgressEvery != 0) options.progress(total);
+
+    if (Status s = (*transaction)->commit(); !s) return failure(row, "题库无法保存导入的记录：" + s.message());
+
+    ImportReport report;
+    report.ok = true;
+    report.wasUpdate = options.updateExisting;
+    report.appended = match ? match->appended : total;
+    report.updated = match ? match->updated : 0;
+    report.unchanged = match ? match->unchanged : 0;
+    report.imported = report.appended + report.updated;
+    return report;
+}
+
+// Reads the whole file for the import; `row` follows the row being read.
+ImportReport readAll(const std::string& path, const ImportOptions& options, ImportPlan& plan, int& row) {
+    ImportReading::Options reading;
+    reading.rightWord = options.rightWord;
+    reading.wrongWord = options.wrongWord;
+    reading.warn = false;
+    reading.stopAtUnreadable = true;
+    auto reader = ImportReading::open(path, reading);
+    if (!reader) return ImportReport::unreadable(reader.message());
+    while ((*reader)->readMore(plan, kReadStretch)) row = plan.questions.empty() ? row : plan.questions.back().position;
+    if (!plan.unreadable.empty()) return failure(plan.unreadable.front().position, plan.unreadable.front().reason);
+    ImportReport report;
+    report.ok = true;
+    return report;
+}
 
 }  // namespace
 
@@ -44,9 +121,21 @@ ImportReport ImportReport::failed(int row, std::string reason) {
 ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取工作簿：" + why); }
 
 std::string ImportReport::message() const {
+    if (ok && wasUpdate)
+        return "已成功导入 " + std::to_string(imported) + " 条记录！（新增 " + std::to_string(appended) + " 条，更新 " +
+               std::to_string(updated) + " 条，" + std::to_string(unchanged) + " 条未变）";
     if (ok) return "已成功导入 " + std::to_string(imported) + " 条记录！";
     if (failedRow < 0) return "导入失败：" + reason;
     return "在导入到第" + std::to_string(failedRow) + "行时发生错误，请检查!！\n" + reason;
+}
+
+ImportReport applyImport(Database& db, const ImportPlan& plan, const ImportOptions& options) {
+    int row = 0;
+    try {
+        return writePlan(db, plan, options, row);
+    } catch (const std::bad_alloc&) {
+        return failure(row, "内存不足，导入已取消，题库没有改变");
+    }
 }
 
 ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
@@ -55,55 +144,13 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     // is rolled back as the stack unwinds, so the bank is as it was.
     int row = 0;
     try {
-        return importRows(db, workbookPath, options, row);
+        // Read the file before anything is written: a file that is no workbook empties nothing.
+        ImportPlan plan;
+        if (ImportReport read = readAll(workbookPath, options, plan, row); !read.ok) return read;
+        return writePlan(db, plan, options, row);
     } catch (const std::bad_alloc&) {
         return failure(row, "内存不足，导入已取消，题库没有改变");
     }
 }
-
-namespace {
-
-// The import itself; `row` follows the sheet row being read, for a failure that
-// arrives as an exception.
-ImportReport importRows(Database& db, const std::string& workbookPath, const ImportOptions& options, int& row) {
-    // Read the file before anything is written: a file that is no workbook empties nothing.
-    auto reader = openWorkbook(workbookPath);
-    if (!reader) return ImportReport::unreadable(reader.message());
-
-    // The emptying, every row and the option counts stand or fall together.
-    auto transaction = Transaction::begin(db);
-    if (!transaction) return failure(-1, "题库无法写入：" + transaction.message());
-    if (options.emptyFirst) {
-        if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
-    }
-    // The option counts run before the new rows arrive, and each new row carries the
-    // count they would give it: the bank ends as if they had run last, without every
-    // new multiple-choice row being rewritten four times.
-    for (const char* count : statements::kOptionCounts) {
-        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
-    }
-    auto statement = Statement::prepare(db, statements::importRow());
-    if (!statement) return failure(-1, "题库无法写入：" + statement.message());
-
-    ImportSheet sheet(**reader, options.rightWord, options.wrongWord);
-    while (sheet.next()) {
-        row = sheet.row();
-        auto question = sheet.question();
-        if (!question) return failure(sheet.row(), question.message());
-        if (Status s = insert(*statement, *question); !s) return failure(sheet.row(), "题库拒绝写入这一行：" + s.message());
-        if (options.progress && sheet.rowsRead() % kProgressEvery == 0) options.progress(sheet.rowsRead());
-    }
-    const int imported = sheet.rowsRead();
-    if (options.progress && imported % kProgressEvery != 0) options.progress(imported);
-
-    if (Status s = (*transaction)->commit(); !s) return failure(sheet.row(), "题库无法保存导入的记录：" + s.message());
-
-    ImportReport report;
-    report.ok = true;
-    report.imported = imported;
-    return report;
-}
-
-}  // namespace
 
 }  // namespace bramel

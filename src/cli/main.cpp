@@ -27,10 +27,12 @@ constexpr int kExitUsage = 2;
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "bramel-cli: " << problem << "\n";
-    std::cerr << "用法: bramel-cli import [--replace] 文件\n"
+    std::cerr << "用法: bramel-cli import [--replace | --update] 文件\n"
                  "      bramel-cli import --check 文件\n"
                  "  把工作簿（.xls、.xlsx、.ods 或 CSV）中的题目导入当前文件夹的题库 qbk.db。\n"
                  "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n"
+                 "  --update   更新已有题目：题型和题干（去掉首尾空白）与题库中的题目相同的行更新那道题的\n"
+                 "             纲要、选项、答案和解析，保留它的收藏、标记和做题记录；其余的行追加。\n"
                  "  --check    只检查：逐行列出题型、答案和选项数，以及可能有误的行，什么也不写。\n"
                  "      bramel-cli stats [方式]\n"
                  "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
@@ -88,17 +90,20 @@ int runCheck(const std::string& file, const bramel::DisplaySettings& settings) {
 
 int runImport(const std::vector<std::string>& args) {
     bool replace = false;
+    bool update = false;
     bool checkOnly = false;
     std::string file;
     for (const auto& arg : args) {
         if (arg == "--replace") replace = true;
+        else if (arg == "--update") update = true;
         else if (arg == "--check") checkOnly = true;
         else if (!arg.empty() && arg[0] == '-' && arg != "-") return usage("未知的选项 " + arg);
         else if (file.empty()) file = arg;
         else return usage("只能导入一个文件");
     }
     if (file.empty()) return usage("缺少要导入的文件");
-    if (replace && checkOnly) return usage("--check 什么也不写，不能与 --replace 同用");
+    if (checkOnly && (replace || update)) return usage(std::string("--check 什么也不写，不能与 ") + (replace ? "--replace" : "--update") + " 同用");
+    if (replace && update) return usage("--replace 与 --update 不能同用");
     if (!isRegularFile(file)) return usage("找不到文件 " + file);
     // Before the bank is opened: a check neither needs nor creates one.
     if (checkOnly) return runCheck(file, bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName)));
@@ -113,6 +118,7 @@ int runImport(const std::vector<std::string>& args) {
 
     bramel::ImportOptions options;
     options.emptyFirst = replace;
+    options.updateExisting = update;
     options.rightWord = settings.rightWord;
     options.wrongWord = settings.wrongWord;
     const bool showProgress = ::isatty(STDERR_FILENO);

@@ -63,6 +63,14 @@ inline constexpr std::array<const char*, 4> kOptionCounts = {
 // --- import ----------------------------------------------------------------------
 // One imported question; bound in this order: 纲要, 题型, 题干, 解析, 答案, A, B, C, D, E, F, 全选数量.
 std::string importRow();
+// Every question's id, type, stem and the fields an update may change, in id order.
+inline constexpr const char* kQuestionsToMatch = "select id,题型,题干,纲要,答案,解析,A,B,C,D,E,F from t order by id";
+// A question updated from an import row, keeping its id, flags and drill record; bound:
+// 纲要, 解析, 答案, A..F, 全选数量 (NULL: kept), id. The answer status goes when the answer
+// changes: the last answer was judged against the old one.
+inline constexpr const char* kUpdateImported =
+    "update t set 纲要=?1,解析=?2,答案=?3,A=?4,B=?5,C=?6,D=?7,E=?8,F=?9,全选数量=coalesce(?10,全选数量),"
+    "答题状态=case when 答案 is ?3 then 答题状态 end where id=?11";
 
 // --- spreadsheet exports (the rows to write; the writer makes the workbook) --------
 BoundStatement exportFalseJudgements(const std::string& wrongWord);
