@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/WorkbookReader.h"
+#include "formats/sheet/WorkbookReader.h"
 
 namespace fuzz {
 

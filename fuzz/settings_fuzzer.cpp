@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "FuzzFiles.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 
 namespace {
 

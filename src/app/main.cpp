@@ -10,7 +10,7 @@
 #include "app/DesignFonts.h"
 #include "app/MainWindow.h"
 #include "app/WorkFolder.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "store/Database.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Prompter.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/Status.h"
-#include "formats/WorkbookReader.h"
+#include "formats/sheet/WorkbookReader.h"
 
 namespace bramel {
 

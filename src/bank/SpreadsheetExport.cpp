@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/SheetWriter.h"
+#include "formats/sheet/SheetWriter.h"
 
 namespace bramel {
 namespace {

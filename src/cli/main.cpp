@@ -14,7 +14,7 @@
 #include "bank/ImportCheck.h"
 #include "bank/Importer.h"
 #include "bank/SpreadsheetExport.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
 #include "wordexport/DocxExport.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "formats/FontStyle.h"
-#include "formats/IniFile.h"
+#include "formats/ini/FontStyle.h"
+#include "formats/ini/IniFile.h"
 #include "settings/KeyDefaults.h"
 
 namespace bramel {

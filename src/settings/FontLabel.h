@@ -4,7 +4,7 @@
 // drill window's font carriers, 0 the explanation box, 99 the Word export only.
 #include <QLabel>
 
-#include "formats/FontStyle.h"
+#include "formats/ini/FontStyle.h"
 
 namespace bramel {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/FontStyle.h"
+#include "formats/ini/FontStyle.h"
 
 namespace bramel {
 

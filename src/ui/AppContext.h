@@ -1,7 +1,7 @@
 #pragma once
 // What every window of the program shares for the whole run: the bank connection, the
 // settings file, the way to prompt the user and the one error display.
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "store/Database.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Prompter.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/FontStyle.h"
+#include "formats/ini/FontStyle.h"
 
 namespace bramel {
 

@@ -7,7 +7,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Status.h"
-#include "formats/DocxWriter.h"
+#include "formats/document/DocxWriter.h"
 #include "wordexport/WordOperations.h"
 
 namespace bramel {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Status.h"
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "store/Database.h"
 #include "wordexport/OptionLayout.h"
 #include "wordexport/WordOperations.h"

@@ -8,8 +8,8 @@
 
 #include "base/AtomicFile.h"
 #include "bank/BankWindow.h"
-#include "formats/SheetWriter.h"
-#include "formats/WorkbookReader.h"
+#include "formats/sheet/SheetWriter.h"
+#include "formats/sheet/WorkbookReader.h"
 #include "support/BankFixture.h"
 #include "ui/AppContext.h"
 #include "ui/ScriptedPrompter.h"

@@ -5,7 +5,7 @@
 
 #include "bank/ImportCheck.h"
 #include "bank/ImportRules.h"
-#include "formats/SheetFiles.h"
+#include "formats/sheet/SheetFiles.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;

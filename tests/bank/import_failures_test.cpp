@@ -5,7 +5,7 @@
 #include <random>
 
 #include "bank/Importer.h"
-#include "formats/SheetFiles.h"
+#include "formats/sheet/SheetFiles.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;

@@ -6,7 +6,7 @@
 #include "bank/Importer.h"
 #include "bank/SpreadsheetExport.h"
 #include "base/AtomicFile.h"
-#include "formats/XlsWriter.h"
+#include "formats/sheet/XlsWriter.h"
 #include "support/BankFixture.h"
 #include "support/SheetReadBack.h"
 

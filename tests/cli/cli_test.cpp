@@ -5,7 +5,7 @@
 
 #include "base/AtomicFile.h"
 #include "drill/DrillSession.h"
-#include "formats/SheetFiles.h"
+#include "formats/sheet/SheetFiles.h"
 #include "settings/DisplaySettings.h"
 #include "support/BankFixture.h"
 #include "support/CliRun.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "support/TempDir.h"
 

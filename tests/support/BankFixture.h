@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/IniFile.h"
+#include "formats/ini/IniFile.h"
 #include "store/Database.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,73 @@
+#include "formats/container/ZipPackage.h"
+
+#include <zip.h>
+
+namespace bramel {
+
+Result<std::unique_ptr<ZipPackage>> ZipPackage::open(const std::string& path) {
+    int error = 0;
+    zip* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_error_t z;
+        zip_error_init_with_code(&z, error);
+        std::string message = zip_error_strerror(&z);
+        zip_error_fini(&z);
+        return Status::Error("压缩包已损坏或不完整（" + message + "）");
+    }
+    return std::unique_ptr<ZipPackage>(new ZipPackage(archive));
+}
+
+ZipPackage::~ZipPackage() { zip_discard(archive_); }
+
+std::optional<std::string> ZipPackage::find(const std::string& name) const {
+    zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);
+    if (index < 0) index = zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return std::nullopt;
+    const char* stored = zip_get_name(archive_, static_cast<zip_uint64_t>(index), 0);
+    return stored ? std::optional<std::string>(stored) : std::nullopt;
+}
+
+Result<std::string> ZipPackage::read(const std::string& name, std::size_t limit) const {
+    zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
+    if (!file) return Status::Error("缺少部件 " + name);
+    std::string out;
+    char buffer[1 << 14];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) {
+            zip_fclose(file);
+            return Status::Error("部件 " + name + " 无法解压（文件损坏？）");
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+        if (out.size() > limit) {
+            zip_fclose(file);
+            return Status::Error("部件 " + name + " 过大");
+        }
+    }
+    zip_fclose(file);
+    return out;
+}
+
+Status ZipPackage::parseXml(const std::string& name, XmlHandler& handler, std::size_t limit) const {
+    zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
+    if (!file) return Status::Error("缺少部件 " + name);
+    std::size_t inflated = 0;
+    bool tooLarge = false;
+    Status s = bramel::parseXml(
+        [&](char* buffer, std::size_t size) -> long {
+            const zip_int64_t n = zip_fread(file, buffer, size);
+            if (n > 0 && (inflated += static_cast<std::size_t>(n)) > limit) {
+                tooLarge = true;
+                return -1;
+            }
+            return static_cast<long>(n);
+        },
+        handler, name);
+    zip_fclose(file);
+    if (tooLarge)
+        return Status::Error("部件 " + name + " 解压后超过 " + std::to_string(limit >> 20) + " MB，不像是正常的工作簿");
+    return s;
+}
+
+}  // namespace bramel

@@ -1,0 +1,106 @@
+// The streaming XML reader under the workbook readers: the same events however the
+// document is cut into chunks, and a clear error for each kind of broken document.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/container/XmlStream.h"
+
+using namespace bramel;
+
+namespace {
+
+class Trace : public XmlHandler {
+public:
+    std::string events;
+    void start(const XmlElement& e) override {
+        events += "<" + std::string(e.name());
+        for (const char* a : {"r", "t", "id", "name"}) {
+            std::string v;
+            if (e.attribute(a, v)) events += " " + std::string(a) + "=" + v;
+        }
+        events += ">";
+        textOpen_ = false;
+    }
+    void end(std::string_view name) override {
+        events += "</" + std::string(name) + ">";
+        textOpen_ = false;
+    }
+    void text(std::string_view chars) override {
+        // Pieces of one text run are joined, so the trace does not depend on chunking.
+        if (!textOpen_) events += "|";
+        events.append(chars);
+        textOpen_ = true;
+    }
+
+private:
+    bool textOpen_ = false;
+};
+
+Status parse(const std::string& doc, std::size_t chunk, Trace& trace) {
+    std::size_t at = 0;
+    return parseXml(
+        [&](char* buffer, std::size_t size) -> long {
+            const std::size_t n = std::min({chunk, size, doc.size() - at});
+            std::memcpy(buffer, doc.data() + at, n);
+            at += n;
+            return static_cast<long>(n);
+        },
+        trace, "test.xml");
+}
+
+}  // namespace
+
+TEST(XmlStream, SameEventsWhateverTheChunks) {
+    const std::string doc =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<!-- a comment with <tags> -->"
+        "<x:sst xmlns:x=\"urn:main\" xmlns:r=\"urn:rel\">\n"
+        " <x:si r=\"A1\" t='s' r:id=\"rId&amp;1\"><x:t>北京 &lt;首都&gt; &#x4E00;&#20108; &quot;&apos;</x:t></x:si>"
+        "<empty name=\"a&#62;b\"/><![CDATA[<raw & text>]]><?pi ignored?>\n"
+        "</x:sst>\n";
+    const std::string expected =
+        "<sst>|\n <si r=A1 t=s id=rId&1><t>|北京 <首都> 一二 \"'</t></si><empty name=a>b></empty>|<raw & text>\n</sst>";
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{65536}}) {
+        SCOPED_TRACE(chunk);
+        Trace trace;
+        const Status s = parse(doc, chunk, trace);
+        ASSERT_TRUE(s) << s.message();
+        EXPECT_EQ(trace.events, expected);
+    }
+}
+
+TEST(XmlStream, BrokenDocumentsAreRefused) {
+    const struct {
+        const char* label;
+        std::string doc;
+        const char* says;
+    } cases[] = {
+        {"empty", "", "没有元素"},
+        {"mismatched end tag", "<a><b></a></b>", "不匹配"},
+        {"unclosed element", "<a><b>text</b>", "没有结束"},
+        {"ends inside a tag", "<a><b r=\"1", "标记中间结束"},
+        {"two roots", "<a/><b/>", "多个根元素"},
+        {"text outside the root", "<a/>tail", "元素之外有文字"},
+        {"unknown entity", "<a>&nbsp;</a>", "实体"},
+        {"character reference to nothing", "<a>&#0;</a>", "实体"},
+        {"entity expansion through a DTD", "<!DOCTYPE a [<!ENTITY x \"xx\">]><a>&x;</a>", "DTD"},
+        {"unquoted attribute", "<a r=1/>", "引号"},
+        {"attribute without value", "<a r/>", "属性"},
+        {"invalid UTF-8 text", "<a>\xC3\x28</a>", "UTF-8"},
+        {"invalid UTF-8 attribute", "<a r=\"\xFF\"/>", "UTF-8"},
+        {"UTF-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "UTF-8"},
+        {"less-than inside a tag", "<a <b>", "<"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{65536}}) {
+            Trace trace;
+            const Status s = parse(c.doc, chunk, trace);
+            ASSERT_FALSE(s) << trace.events;
+            EXPECT_NE(s.message().find("test.xml 不是有效的 XML"), std::string::npos) << s.message();
+            EXPECT_NE(s.message().find(c.says), std::string::npos) << s.message();
+        }
+    }
+}
