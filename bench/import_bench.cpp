@@ -1,6 +1,7 @@
-// The import of large workbooks by bramel-cli, against the floor of the same file work
-// done bare (inflating the xlsx parts, or reading the .xls file's bytes) plus inserting
-// the same rows with one prepared statement in one transaction.
+// The import of large workbooks and of our own Word export by bramel-cli, against the
+// floor of the same file work done bare (inflating the xlsx parts or document.xml, or
+// reading the .xls file's bytes) plus inserting the same rows with one prepared statement
+// in one transaction. Beside the Word figure: python-docx merely reading the paragraphs.
 #include <sqlite3.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -16,6 +17,7 @@
 #include "BenchSupport.h"
 #include "base/AtomicFile.h"
 #include "store/Database.h"
+#include "wordexport/DocxExport.h"
 
 using namespace bramel;
 using namespace bramel::bench;
@@ -147,6 +149,35 @@ size_t inflate(zip_t* archive, const char* name) {
     return all.size();
 }
 
+// The floor's insert for the document: the source bank's questions as stored, one
+// prepared statement, one transaction.
+void insertQuestions(const std::string& bankPath, const std::vector<std::vector<Value>>& rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(bankPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "pragma synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "insert into t (纲要,题型,题干,答案,解析,A,B,C,D,E,F) values (?,?,?,?,?,?,?,?,?,?,?)", -1, &st,
+                       nullptr);
+    std::vector<std::string> texts(11);
+    for (const auto& row : rows) {
+        sqlite3_reset(st);
+        for (int k = 0; k < 11; ++k) {
+            if (k == 1) {
+                sqlite3_bind_int64(st, 2, row[1].toInt());
+                continue;
+            }
+            texts[static_cast<size_t>(k)] = row[static_cast<size_t>(k)].toText();
+            const std::string& text = texts[static_cast<size_t>(k)];
+            sqlite3_bind_text(st, k + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    if (sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error("commit failed");
+    sqlite3_close(db);
+}
+
 size_t readBytes(const std::string& path) {
     const auto bytes = readWholeFile(path);
     if (!bytes) throw std::runtime_error("cannot read " + path);
@@ -213,5 +244,36 @@ int main() {
                 insertRows(path, rows);
             });
         report("import-xls-60k", m.ours, m.floor);
+    }
+
+    {
+        constexpr int kQuestions = 10000;
+        const std::string source = bankWith(kQuestions);
+        const std::string document = out + "/import-docx-10k.docx";
+        auto sourceBank = openBank(source);
+        if (!std::filesystem::exists(document)) {
+            const auto written = exportToDocx(*sourceBank, WordExportSettings{}, "对", "错", document);
+            if (!written || *written != kQuestions) throw std::runtime_error("the Word export failed");
+        }
+        auto rows = sourceBank->rows("select 纲要, 题型, 题干, 答案, 解析, A, B, C, D, E, F from t order by id");
+        if (!rows) throw std::runtime_error(rows.message());
+        FreshBank bank(out + "/import-docx");
+        const auto m = compareOnFreshBanks(
+            bank, kQuestions, [&] { runCli(bank, document); },
+            [&](const std::string& path) {
+                int error = 0;
+                zip_t* archive = zip_open(document.c_str(), ZIP_RDONLY, &error);
+                if (inflate(archive, "word/document.xml") == 0) throw std::runtime_error("empty document");
+                zip_discard(archive);
+                insertQuestions(path, *rows);
+            });
+        report("import-docx-10k", m.ours, m.floor);
+        const std::string python = "/usr/bin/python3 -c \"import docx, sys; "
+                                   "n = sum(1 for p in docx.Document(sys.argv[1]).paragraphs if p.text)\" '" +
+                                   document + "'";
+        const double pythonDocx = medianMs(3, [&] {
+            if (std::system(python.c_str()) != 0) throw std::runtime_error("python-docx failed");
+        });
+        std::printf("bench import-docx-10k python-docx-paragraphs %.1f ms\n", pythonDocx);
     }
 }

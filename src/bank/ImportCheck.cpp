@@ -9,7 +9,8 @@ constexpr int kReadStretch = 4096;
 
 }  // namespace
 
-ImportCheck checkImport(const std::string& path, const std::string& rightWord, const std::string& wrongWord) {
+ImportCheck checkImport(const std::string& path, const std::string& rightWord, const std::string& wrongWord,
+                        bool skipUnreadable) {
     ImportCheck check;
     ImportReading::Options options;
     options.rightWord = rightWord;
@@ -20,6 +21,9 @@ ImportCheck checkImport(const std::string& path, const std::string& rightWord, c
         check.outcome = ImportReport::unreadable(reading.message());
         return check;
     }
+    const QuestionSource& source = (*reading)->source();
+    check.fromDocument = source.isDocument();
+    check.unreadable = source.unreadable();
     ImportPlan plan;
     while ((*reading)->readMore(plan, kReadStretch)) {
     }
@@ -34,8 +38,15 @@ ImportCheck checkImport(const std::string& path, const std::string& rightWord, c
         check.rows.push_back(std::move(row));
     }
     check.warningCount = plan.warningCount;
-    if (!plan.unreadable.empty()) {
-        check.outcome = ImportReport::failed(plan.unreadable.front().position, plan.unreadable.front().reason);
+    if ((*reading)->stopped()) {
+        check.outcome = ImportReport::failed(plan.unreadable.back().paragraph, plan.unreadable.back().reason);
+        return check;
+    }
+    check.outcome.unreadableQuestions = check.unreadable;
+    if (!check.unreadable.empty() && !skipUnreadable) {
+        check.outcome.failedRow = -1;
+        check.outcome.reason = "文档中有 " + std::to_string(check.unreadable.size()) +
+                               " 道无法识别的题目，什么也不会导入：\n" + source.unreadableList();
         return check;
     }
     check.outcome.ok = true;

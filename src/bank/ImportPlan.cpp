@@ -30,7 +30,7 @@ void ImportPlan::append(ImportPlan&& part) {
 }
 
 std::string ImportPlan::where(int position) const {
-    return "第" + std::to_string(position) + (source ? source->positionUnit() : "行");
+    return "第" + std::to_string(position) + (source && source->isDocument() ? "段" : "行");
 }
 
 std::vector<std::string> choiceWarnings(const ImportedQuestion& q) {
@@ -49,41 +49,45 @@ std::vector<std::string> choiceWarnings(const ImportedQuestion& q) {
 }
 
 Result<std::unique_ptr<ImportReading>> ImportReading::open(const std::string& path, const Options& options) {
-    auto source = openQuestionSource(path, options.rightWord, options.wrongWord);
+    auto source = QuestionSource::open(path);
     if (!source) return source.status();
     return std::unique_ptr<ImportReading>(new ImportReading(std::move(*source), options));
 }
 
-std::vector<std::string> ImportReading::warningsOf(const ImportedQuestion& q) const {
-    std::vector<std::string> out = choiceWarnings(q);
+std::vector<std::string> ImportReading::warningsOf(const ImportedQuestion& q, int row) const {
+    std::vector<std::string> out = source_->documentWarnings(row);
+    for (std::string& w : choiceWarnings(q)) out.push_back(std::move(w));
     if (q.type == 3 && ImportRules::looksLikeJudgement(q.answer))
         out.push_back("答案“" + q.answer + "”像判断题的答案，却不是导入认得的判断词（" +
                       wordsOf(ImportRules::kTruePattern) + " / " + wordsOf(ImportRules::kFalsePattern) +
-                      "），这一" + source_->positionUnit() + "会成为问答题");
-    for (std::string& w : source_->warnings()) out.push_back(std::move(w));
+                      "），这一" + (source_->isDocument() ? "题" : "行") + "会成为问答题");
     return out;
 }
 
 bool ImportReading::readMore(ImportPlan& part, int limit) {
     part.source = source_;
+    if (!started_) {
+        started_ = true;
+        part.unreadable = source_->unreadable();
+    }
     for (int n = 0; n < limit; ++n) {
-        if (done_ || !source_->next()) {
+        if (done_ || !sheet_.next()) {
             done_ = true;
             return false;
         }
-        ++read_;
-        auto question = source_->question();
+        const int position = source_->placeOf(sheet_.row());
+        auto question = sheet_.question();
         if (!question) {
-            part.unreadable.push_back({source_->position(), question.message()});
+            part.unreadable.push_back({position, std::string(ImportRules::trimmed(sheet_.cells()[1])), question.message()});
             if (options_.stopAtUnreadable) {
-                done_ = true;
+                done_ = stopped_ = true;
                 return false;
             }
             continue;
         }
-        ReadQuestion read{source_->position(), std::move(*question), {}};
+        ReadQuestion read{position, std::move(*question), {}};
         if (options_.warn) {
-            read.warnings = warningsOf(read.question);
+            read.warnings = warningsOf(read.question, sheet_.row());
             const std::string_view stem = ImportRules::trimmed(read.question.stem);
             if (!stem.empty()) {
                 const auto [first, isNew] = firstPositionOfStem_.emplace(stem, read.position);

@@ -15,28 +15,24 @@
 namespace bramel {
 
 struct ReadQuestion {
-    int position = 0;  // sheet row (or paragraph)
+    int position = 0;  // where the user finds it: its sheet row, a document's paragraph
     ImportedQuestion question;
     std::vector<std::string> warnings;  // in words for the user
-};
-
-// A question the rules could not read: it can only be skipped.
-struct UnreadableQuestion {
-    int position = 0;
-    std::string reason;
 };
 
 struct ImportPlan {
     // Owns the texts the questions' views point into.
     std::shared_ptr<const QuestionSource> source;
     std::vector<ReadQuestion> questions;
+    // The questions the rules could not read, which can only be left out: a document's
+    // (UnreadableQuestion::paragraph), then sheet rows (the row in its place) as met.
     std::vector<UnreadableQuestion> unreadable;
     int warningCount = 0;
 
     // Moves the questions, unreadable ones and warnings of a later part of the same
     // reading to the end of this plan.
     void append(ImportPlan&& part);
-    // "第3行" for a position of this plan's file.
+    // "第3行" (a document's "第3段") for a position of this plan's file.
     std::string where(int position) const;
 };
 
@@ -54,8 +50,9 @@ public:
         // Check each question for probable mistakes (what `import --check` lists). The
         // plain import does without: the warnings cost time and nobody reads them.
         bool warn = true;
-        // End the reading at the first question the rules cannot read (the import is
-        // all or nothing); otherwise such questions are listed and the reading goes on.
+        // End the reading at the first sheet row the rules cannot read (a workbook's
+        // import is all or nothing); otherwise such rows are listed with a document's
+        // unreadable questions and the reading goes on.
         bool stopAtUnreadable = false;
     };
 
@@ -63,24 +60,28 @@ public:
     // failure is the import's report for a file it cannot read (row 0).
     static Result<std::unique_ptr<ImportReading>> open(const std::string& path, const Options& options);
 
-    // Reads up to `limit` more questions into `part` (its source set to this reading's).
-    // False once the last question is read, or when the reading stopped at an
-    // unreadable one (then `part.unreadable` ends with it).
+    // Reads up to `limit` more questions into `part` (its source set to this reading's;
+    // the first part also gets a document's unreadable questions). False once the last
+    // question is read, or when the reading stopped at an unreadable row (stopped()).
     bool readMore(ImportPlan& part, int limit);
-    // Questions and unreadable questions passed so far.
-    int questionsRead() const { return read_; }
+    // Whether the reading ended at a sheet row the rules cannot read: the last of the
+    // plan's unreadable questions.
+    bool stopped() const { return stopped_; }
+    const QuestionSource& source() const { return *source_; }
 
 private:
     ImportReading(std::shared_ptr<QuestionSource> source, Options options)
-        : source_(std::move(source)), options_(std::move(options)) {}
-    std::vector<std::string> warningsOf(const ImportedQuestion& q) const;
+        : source_(std::move(source)), options_(options), sheet_(source_->sheet(), options.rightWord, options.wrongWord) {}
+    std::vector<std::string> warningsOf(const ImportedQuestion& q, int row) const;
 
     std::shared_ptr<QuestionSource> source_;
     Options options_;
+    ImportSheet sheet_;
     // Trimmed stems by their first position: views into the source's texts.
     std::map<std::string_view, int> firstPositionOfStem_;
-    int read_ = 0;
+    bool started_ = false;
     bool done_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace bramel

@@ -13,6 +13,13 @@ constexpr int kReadStretch = 4096;
 
 ImportReport failure(int row, std::string reason) { return ImportReport::failed(row, std::move(reason)); }
 
+// A failure at a question of `plan`: its paragraph for a document.
+ImportReport failureAt(const ImportPlan& plan, int position, std::string reason) {
+    ImportReport report = failure(position, std::move(reason));
+    report.inDocument = plan.source && plan.source->isDocument();
+    return report;
+}
+
 // The texts are bound without copies: they are the source's texts and `q`'s answer,
 // both alive until the step.
 Status bindQuestion(Statement& statement, const ImportedQuestion& q) {
@@ -76,12 +83,12 @@ ImportReport writePlan(Database& db, const ImportPlan& plan, const ImportOptions
         if (id == 0) s = bindQuestion(*insert, read.question);
         else if (match->changed[static_cast<size_t>(i)]) s = bindUpdate(*update, read.question, id);
         if (s && (id == 0 || match->changed[static_cast<size_t>(i)])) s = (id == 0 ? *insert : *update).run();
-        if (!s) return failure(row, "题库拒绝写入这一" + std::string(plan.source ? plan.source->positionUnit() : "行") + "：" + s.message());
+        if (!s) return failureAt(plan, row, "题库拒绝写入这一题：" + s.message());
         if (options.progress && (i + 1) % kProgressEvery == 0) options.progress(i + 1);
     }
     if (options.progress && total % kProgressEvery != 0) options.progress(total);
 
-    if (Status s = (*transaction)->commit(); !s) return failure(row, "题库无法保存导入的记录：" + s.message());
+    if (Status s = (*transaction)->commit(); !s) return failureAt(plan, row, "题库无法保存导入的记录：" + s.message());
 
     ImportReport report;
     report.ok = true;
@@ -90,10 +97,11 @@ ImportReport writePlan(Database& db, const ImportPlan& plan, const ImportOptions
     report.updated = match ? match->updated : 0;
     report.unchanged = match ? match->unchanged : 0;
     report.imported = report.appended + report.updated;
+    report.unreadableQuestions = plan.unreadable;
     return report;
 }
 
-// Reads the whole file for the import; `row` follows the row being read.
+// Reads the whole file for the import; `row` follows the question being read.
 ImportReport readAll(const std::string& path, const ImportOptions& options, ImportPlan& plan, int& row) {
     ImportReading::Options reading;
     reading.rightWord = options.rightWord;
@@ -103,7 +111,13 @@ ImportReport readAll(const std::string& path, const ImportOptions& options, Impo
     auto reader = ImportReading::open(path, reading);
     if (!reader) return ImportReport::unreadable(reader.message());
     while ((*reader)->readMore(plan, kReadStretch)) row = plan.questions.empty() ? row : plan.questions.back().position;
-    if (!plan.unreadable.empty()) return failure(plan.unreadable.front().position, plan.unreadable.front().reason);
+    if ((*reader)->stopped()) return failureAt(plan, plan.unreadable.back().paragraph, plan.unreadable.back().reason);
+    if (!plan.unreadable.empty() && !options.skipUnreadable) {
+        ImportReport report = failure(-1, "文档中有 " + std::to_string(plan.unreadable.size()) +
+                                              " 道无法识别的题目，什么也没有导入：\n" + (*reader)->source().unreadableList());
+        report.unreadableQuestions = plan.unreadable;
+        return report;
+    }
     ImportReport report;
     report.ok = true;
     return report;
@@ -118,15 +132,19 @@ ImportReport ImportReport::failed(int row, std::string reason) {
     return report;
 }
 
-ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取工作簿：" + why); }
+ImportReport ImportReport::unreadable(const std::string& why) { return failed(0, "无法读取文件：" + why); }
 
 std::string ImportReport::message() const {
-    if (ok && wasUpdate)
-        return "已成功导入 " + std::to_string(imported) + " 条记录！（新增 " + std::to_string(appended) + " 条，更新 " +
-               std::to_string(updated) + " 条，" + std::to_string(unchanged) + " 条未变）";
-    if (ok) return "已成功导入 " + std::to_string(imported) + " 条记录！";
+    if (ok) {
+        std::string done = "已成功导入 " + std::to_string(imported) + " 条记录！";
+        if (wasUpdate)
+            done += "（新增 " + std::to_string(appended) + " 条，更新 " + std::to_string(updated) + " 条，" +
+                    std::to_string(unchanged) + " 条未变）";
+        if (!unreadableQuestions.empty()) done += "\n跳过了 " + std::to_string(unreadableQuestions.size()) + " 道无法识别的题目";
+        return done;
+    }
     if (failedRow < 0) return "导入失败：" + reason;
-    return "在导入到第" + std::to_string(failedRow) + "行时发生错误，请检查!！\n" + reason;
+    return "在导入到第" + std::to_string(failedRow) + (inDocument ? "段" : "行") + "时发生错误，请检查!！\n" + reason;
 }
 
 ImportReport applyImport(Database& db, const ImportPlan& plan, const ImportOptions& options) {
@@ -138,7 +156,7 @@ ImportReport applyImport(Database& db, const ImportPlan& plan, const ImportOptio
     }
 }
 
-ImportReport importQuestions(Database& db, const std::string& workbookPath, const ImportOptions& options) {
+ImportReport importQuestions(Database& db, const std::string& path, const ImportOptions& options) {
     // Whatever runs out of memory (the readers keep within their ceilings, but the
     // machine may have less) ends the import like any other failure: the transaction
     // is rolled back as the stack unwinds, so the bank is as it was.
@@ -146,7 +164,7 @@ ImportReport importQuestions(Database& db, const std::string& workbookPath, cons
     try {
         // Read the file before anything is written: a file that is no workbook empties nothing.
         ImportPlan plan;
-        if (ImportReport read = readAll(workbookPath, options, plan, row); !read.ok) return read;
+        if (ImportReport read = readAll(path, options, plan, row); !read.ok) return read;
         return writePlan(db, plan, options, row);
     } catch (const std::bad_alloc&) {
         return failure(row, "内存不足，导入已取消，题库没有改变");

@@ -1,53 +1,47 @@
 #pragma once
-// Where the questions of one import come from, one at a time: the rows of a sheet (and,
-// through the same seam, the questions of a document). The reading of an import
-// (ImportPlan) walks a source, checks each question and keeps it for the writing.
+// What an import reads, whether a workbook or a document, as the question rows of a
+// sheet: the one seam between the files and the import, its check and its preview.
+//
+// A workbook is its active sheet as it stands. A document is read into paragraphs and
+// made questions by the document rules (DocumentQuestions.h); its questions are then
+// sheet rows 2, 3, … in the columns 纲要, 题干, 答案, 解析, A..F, with row 1 a header and
+// cell L1 empty, so ImportSheet and ImportRules decide type and answer for both alike.
+// For a document each row also knows the paragraph it came from and the document's own
+// warnings, and the source lists the questions the rules could not read.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bank/ImportRules.h"
+#include "bank/DocumentQuestions.h"
 #include "base/Status.h"
+#include "formats/sheet/WorkbookReader.h"
 
 namespace bramel {
 
 class QuestionSource {
 public:
+    // A .docx, .odt or .doc file is a document; so is a file named .txt whose lines hold
+    // questions (one that holds none is read as CSV text, as before). Anything else is
+    // opened as a workbook. The failure says why, in words for the user.
+    static Result<std::unique_ptr<QuestionSource>> open(const std::string& path);
+
     virtual ~QuestionSource() = default;
-    // Moves to the next question; false when there are no more.
-    virtual bool next() = 0;
-    // Where the current question stands in the file as the user finds it there: its
-    // sheet row (or paragraph).
-    virtual int position() const = 0;
-    // "行" for a sheet row; what follows a position in "第3行".
-    virtual const char* positionUnit() const = 0;
-    // The current question as the rules read it, or why they cannot. Its texts are
-    // views that stay valid, unchanged, as long as the source; only next() may be
-    // called on another thread than the one reading the questions' texts.
-    virtual Result<ImportedQuestion> question() const = 0;
-    // Warnings of the source's own kind about the current question, beyond the checks
-    // every import makes (a document's: no answer found, …).
-    virtual std::vector<std::string> warnings() const { return {}; }
+    // The rows the import reads; valid as long as this source.
+    virtual const WorkbookReader& sheet() const = 0;
+    virtual bool isDocument() const = 0;
+    // Where the user finds sheet row `row` (2, 3, …): that row of a workbook, the first
+    // paragraph (1-based) of a document's question.
+    virtual int placeOf(int row) const = 0;
+    // The document's warnings about the question at sheet row `row`; none for a workbook.
+    virtual const std::vector<std::string>& documentWarnings(int row) const = 0;
+    // The questions a document's rules could not read, in document order; none for a
+    // workbook.
+    virtual const std::vector<UnreadableQuestion>& unreadable() const = 0;
+
+    // "第12行" for a workbook, "第12段" for a document.
+    std::string placeName(int row) const;
+    // "第P段" + the unreadable question's first line and reason, one per line.
+    std::string unreadableList() const;
 };
-
-// The questions of a workbook's active sheet (ImportSheet), owning the workbook.
-class SheetQuestions : public QuestionSource {
-public:
-    SheetQuestions(std::unique_ptr<WorkbookReader> workbook, const std::string& rightWord, const std::string& wrongWord)
-        : workbook_(std::move(workbook)), sheet_(*workbook_, rightWord, wrongWord) {}
-    bool next() override { return sheet_.next(); }
-    int position() const override { return sheet_.row(); }
-    const char* positionUnit() const override { return "行"; }
-    Result<ImportedQuestion> question() const override { return sheet_.question(); }
-
-private:
-    std::unique_ptr<WorkbookReader> workbook_;
-    ImportSheet sheet_;
-};
-
-// Opens the file at `path` as a source of questions, true/false answers stored as
-// `rightWord` / `wrongWord`. The failure says why the file cannot be read.
-Result<std::unique_ptr<QuestionSource>> openQuestionSource(const std::string& path, const std::string& rightWord,
-                                                           const std::string& wrongWord);
 
 }  // namespace bramel

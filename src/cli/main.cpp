@@ -27,13 +27,15 @@ constexpr int kExitUsage = 2;
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "bramel-cli: " << problem << "\n";
-    std::cerr << "用法: bramel-cli import [--replace | --update] 文件\n"
-                 "      bramel-cli import --check 文件\n"
-                 "  把工作簿（.xls、.xlsx、.ods 或 CSV）中的题目导入当前文件夹的题库 qbk.db。\n"
+    std::cerr << "用法: bramel-cli import [--replace | --update] [--skip-bad] 文件\n"
+                 "      bramel-cli import --check [--skip-bad] 文件\n"
+                 "  把工作簿（.xls、.xlsx、.ods 或 CSV）或文档（.docx、.odt、.doc、.txt）中的题目\n"
+                 "  导入当前文件夹的题库 qbk.db。\n"
                  "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n"
                  "  --update   更新已有题目：题型和题干（去掉首尾空白）与题库中的题目相同的行更新那道题的\n"
                  "             纲要、选项、答案和解析，保留它的收藏、标记和做题记录；其余的行追加。\n"
                  "  --check    只检查：逐行列出题型、答案和选项数，以及可能有误的行，什么也不写。\n"
+                 "  --skip-bad 文档中有无法识别的题目时跳过它们，导入其余的题目（否则什么也不导入）。\n"
                  "      bramel-cli stats [方式]\n"
                  "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
                  "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n"
@@ -66,25 +68,34 @@ std::unique_ptr<bramel::Database> openExistingBank() {
     return std::move(*db);
 }
 
+// The way past a document's unreadable questions, after the failure that lists them.
+std::string skipBadHint(const bramel::ImportReport& report) {
+    return report.unreadableQuestions.empty() ? "" : "加 --skip-bad 可跳过这些题目，导入其余的题目";
+}
+
 // One line per row the import would read, its warnings below it, then the totals; a
 // row the import would fail at gives its message instead, as the import would.
-int runCheck(const std::string& file, const bramel::DisplaySettings& settings) {
-    const bramel::ImportCheck check = bramel::checkImport(file, settings.rightWord, settings.wrongWord);
+int runCheck(const std::string& file, const bramel::DisplaySettings& settings, bool skipBad) {
+    const bramel::ImportCheck check = bramel::checkImport(file, settings.rightWord, settings.wrongWord, skipBad);
     for (const bramel::CheckedRow& row : check.rows) {
         std::string answer = row.answer;
         // An essay answer may span lines; each row stays on one.
         for (size_t at; (at = answer.find_first_of("\r\n")) != std::string::npos;)
             answer.replace(at, answer.compare(at, 2, "\r\n") == 0 ? 2 : 1, "↵");
-        std::cout << "第" << row.row << "行\t" << bramel::kTypeNames[static_cast<size_t>(row.type)] << "\t答案："
+        std::cout << "第" << row.row << (check.fromDocument ? "段" : "行") << "\t" << bramel::kTypeNames[static_cast<size_t>(row.type)] << "\t答案："
                   << answer << "\t" << row.optionCount << " 个选项\n";
         for (const std::string& warning : row.warnings) std::cout << "\t警告：" << warning << "\n";
     }
     if (!check.outcome.ok) {
         std::cout.flush();
-        std::cerr << check.outcome.message() << "\n";
+        std::cerr << check.outcome.message() << skipBadHint(check.outcome) << "\n";
         return kExitFailed;
     }
-    std::cout << check.outcome.imported << " 条可导入，" << check.warningCount << " 条警告\n";
+    for (const bramel::UnreadableQuestion& q : check.unreadable)
+        std::cout << "第" << q.paragraph << "段\t无法识别，将跳过：" << q.text << "\t" << q.reason << "\n";
+    std::cout << check.outcome.imported << " 条可导入，" << check.warningCount << " 条警告";
+    if (!check.unreadable.empty()) std::cout << "，跳过 " << check.unreadable.size() << " 道无法识别的题目";
+    std::cout << "\n";
     return kExitOk;
 }
 
@@ -92,11 +103,13 @@ int runImport(const std::vector<std::string>& args) {
     bool replace = false;
     bool update = false;
     bool checkOnly = false;
+    bool skipBad = false;
     std::string file;
     for (const auto& arg : args) {
         if (arg == "--replace") replace = true;
         else if (arg == "--update") update = true;
         else if (arg == "--check") checkOnly = true;
+        else if (arg == "--skip-bad") skipBad = true;
         else if (!arg.empty() && arg[0] == '-' && arg != "-") return usage("未知的选项 " + arg);
         else if (file.empty()) file = arg;
         else return usage("只能导入一个文件");
@@ -106,7 +119,7 @@ int runImport(const std::vector<std::string>& args) {
     if (replace && update) return usage("--replace 与 --update 不能同用");
     if (!isRegularFile(file)) return usage("找不到文件 " + file);
     // Before the bank is opened: a check neither needs nor creates one.
-    if (checkOnly) return runCheck(file, bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName)));
+    if (checkOnly) return runCheck(file, bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName)), skipBad);
 
     auto db = bramel::Database::open(bramel::kBankFileName);
     if (!db) {
@@ -121,13 +134,14 @@ int runImport(const std::vector<std::string>& args) {
     options.updateExisting = update;
     options.rightWord = settings.rightWord;
     options.wrongWord = settings.wrongWord;
+    options.skipUnreadable = skipBad;
     const bool showProgress = ::isatty(STDERR_FILENO);
     if (showProgress) options.progress = [](int n) { std::fprintf(stderr, "\r%d", n); };
 
     const bramel::ImportReport report = bramel::importQuestions(**db, file, options);
     if (showProgress) std::fprintf(stderr, "\r          \r");
     if (!report.ok) {
-        std::cerr << report.message() << "\n";
+        std::cerr << report.message() << skipBadHint(report) << "\n";
         return kExitFailed;
     }
     std::cout << report.message() << "\n";

@@ -153,7 +153,7 @@ TEST(CliImport, BadArgumentsShowTheUsage) {
         const CliRun run = runCli(dir, c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("用法: bramel-cli import [--replace | --update] 文件"), std::string::npos);
+        EXPECT_NE(run.err.find("用法: bramel-cli import [--replace | --update] [--skip-bad] 文件"), std::string::npos);
     }
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));  // no bank was made for a usage error
 }

@@ -1,0 +1,432 @@
+#include "bank/DocumentQuestions.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace bramel {
+namespace {
+
+using std::string_view;
+
+// Blanks a typist uses: ASCII spaces and controls, the ideographic space, no-break space.
+size_t blankAt(string_view s, size_t i) {
+    if (i >= s.size()) return 0;
+    if (static_cast<unsigned char>(s[i]) <= 0x20) return 1;
+    if (s.substr(i, 3) == "\u3000") return 3;
+    if (s.substr(i, 2) == "\u00A0") return 2;
+    return 0;
+}
+
+size_t blankBefore(string_view s, size_t end) {
+    if (end >= 1 && static_cast<unsigned char>(s[end - 1]) <= 0x20) return 1;
+    if (end >= 3 && s.substr(end - 3, 3) == "\u3000") return 3;
+    if (end >= 2 && s.substr(end - 2, 2) == "\u00A0") return 2;
+    return 0;
+}
+
+string_view trimmed(string_view s) {
+    while (size_t n = blankAt(s, 0)) s.remove_prefix(n);
+    while (size_t n = blankBefore(s, s.size())) s.remove_suffix(n);
+    return s;
+}
+
+bool eat(string_view& s, string_view prefix) {
+    if (s.substr(0, prefix.size()) != prefix) return false;
+    s.remove_prefix(prefix.size());
+    return true;
+}
+
+template <size_t N>
+bool eatAny(string_view& s, const string_view (&prefixes)[N]) {
+    for (string_view p : prefixes)
+        if (eat(s, p)) return true;
+    return false;
+}
+
+bool eatDigits(string_view& s) {
+    size_t n = 0;
+    while (n < s.size() && n < 5 && s[n] >= '0' && s[n] <= '9') ++n;
+    if (n == 0) return false;
+    s.remove_prefix(n);
+    return true;
+}
+
+constexpr string_view kOpenBrackets[] = {"(", "（"};
+constexpr string_view kCloseBrackets[] = {")", "）"};
+
+// "1." "1、" "1．" "1)" "（1）" "(1)" "第1题": the text after the number.
+std::optional<string_view> questionStart(string_view line) {
+    static constexpr string_view kAfterNumber[] = {".", "、", "．", ")", "）"};
+    static constexpr string_view kAfterTi[] = {"：", ":", ".", "．", "、"};
+    string_view s = line;
+    if (eat(s, "第")) {
+        if (!eatDigits(s) || !eat(s, "题")) return std::nullopt;
+        eatAny(s, kAfterTi);
+        return trimmed(s);
+    }
+    if (eatAny(s, kOpenBrackets)) {
+        if (!eatDigits(s) || !eatAny(s, kCloseBrackets)) return std::nullopt;
+        return trimmed(s);
+    }
+    if (!eatDigits(s) || !eatAny(s, kAfterNumber)) return std::nullopt;
+    return trimmed(s);
+}
+
+// "第一章 …" "第3节" "第二部分": what is between 第 and 章 must be a number.
+bool isChapterLine(string_view line) {
+    static constexpr string_view kNumerals[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "一", "二", "三",
+                                                "四", "五", "六", "七", "八", "九", "十", "百", "零", "〇", "两"};
+    static constexpr string_view kUnits[] = {"章", "节", "部分"};
+    string_view s = line;
+    if (!eat(s, "第")) return false;
+    int n = 0;
+    while (eatAny(s, kNumerals)) ++n;
+    return n > 0 && eatAny(s, kUnits);
+}
+
+// The option letter (0 for A) of a marker "A." "A、" "A．" "A:" "A：" "A）" "A)" "(A)" "（A）"
+// at the start of `s`, consumed; -1 when there is none. Letters past F count only
+// where `pastF` allows: after options, "G." is a seventh option, elsewhere mere text.
+int optionMarker(string_view& s, bool pastF) {
+    static constexpr string_view kAfterLetter[] = {".", "、", "．", ":", "：", "）", ")"};
+    string_view t = s;
+    const bool bracketed = eatAny(t, kOpenBrackets);
+    int letter = -1;
+    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') {
+        letter = t[0] - 'A';
+        t.remove_prefix(1);
+    } else if (t.size() >= 3 && t.substr(0, 2) == "\xEF\xBC" && static_cast<unsigned char>(t[2]) >= 0xA1 &&
+               static_cast<unsigned char>(t[2]) <= 0xBA) {  // full-width Ａ..Ｚ
+        letter = static_cast<unsigned char>(t[2]) - 0xA1;
+        t.remove_prefix(3);
+    }
+    if (letter < 0 || (letter > 5 && !pastF)) return -1;
+    if (bracketed ? !eatAny(t, kCloseBrackets) : !eatAny(t, kAfterLetter)) return -1;
+    s = t;
+    return letter;
+}
+
+struct Option {
+    int letter;
+    std::string text;
+};
+
+// "A.北京  B.上海  C.广州": the options of a line that starts with one. A later marker
+// counts only after a blank and only with the next letter, so "维生素 C." stays text.
+std::vector<Option> optionsOnLine(string_view line, bool pastF) {
+    std::vector<Option> out;
+    string_view s = line;
+    int letter = optionMarker(s, pastF);
+    if (letter < 0) return out;
+    for (;;) {
+        size_t cut = string_view::npos;
+        string_view rest;
+        for (size_t i = 1; i < s.size(); ++i) {
+            if (!blankBefore(s, i)) continue;
+            string_view candidate = s.substr(i);
+            string_view probe = candidate;
+            if (optionMarker(probe, true) == letter + 1) {
+                cut = i;
+                rest = candidate;
+                break;
+            }
+        }
+        out.push_back({letter, std::string(trimmed(s.substr(0, cut)))});
+        if (cut == string_view::npos) return out;
+        s = rest;
+        letter = optionMarker(s, true);
+    }
+}
+
+// "答案：" "答案:" "【答案】" "正确答案：" "参考答案：" and the explanation's marks: the text after.
+std::optional<string_view> afterMark(string_view line, std::initializer_list<string_view> words,
+                                     std::initializer_list<string_view> bracketed) {
+    for (string_view mark : bracketed) {
+        string_view s = line;
+        if (eat(s, mark)) return trimmed(s);
+    }
+    for (string_view word : words) {
+        string_view s = line;
+        if (!eat(s, word)) continue;
+        s = trimmed(s);
+        if (eat(s, "：") || eat(s, ":")) return trimmed(s);
+    }
+    return std::nullopt;
+}
+
+std::optional<string_view> answerLine(string_view line) {
+    return afterMark(line, {"答案", "正确答案", "参考答案"}, {"【答案】", "【正确答案】", "【参考答案】"});
+}
+
+std::optional<string_view> explanationLine(string_view line) {
+    return afterMark(line, {"解析", "答案解析"}, {"【解析】", "【答案解析】"});
+}
+
+// "B【解析】…" on the answer's line: where the explanation starts, or npos.
+size_t explanationWithin(string_view answer) {
+    for (string_view mark : {"【解析】", "【答案解析】", "解析：", "解析:"}) {
+        if (const size_t at = answer.find(mark); at != string_view::npos) {
+            // "答案解析：" inside the answer starts the explanation at 答案.
+            if (mark.substr(0, 3) != "【" && at >= 6 && answer.substr(at - 6, 6) == "答案") return at - 6;
+            return at;
+        }
+    }
+    return string_view::npos;
+}
+
+// The letters or judgement word in the stem's last bracket pair, the bracket left as
+// "（ ）"; false when that pair holds anything else.
+bool takeBracketAnswer(std::string& stem, std::string& answer) {
+    size_t close = std::string::npos, closeLength = 0;
+    for (string_view c : kCloseBrackets) {
+        const size_t at = stem.rfind(c);
+        if (at != std::string::npos && (close == std::string::npos || at > close)) {
+            close = at;
+            closeLength = c.size();
+        }
+    }
+    if (close == std::string::npos) return false;
+    size_t open = std::string::npos, openLength = 0;
+    for (string_view o : kOpenBrackets) {
+        const size_t at = string_view(stem).substr(0, close).rfind(o);
+        if (at != std::string::npos && (open == std::string::npos || at > open)) {
+            open = at;
+            openLength = o.size();
+        }
+    }
+    if (open == std::string::npos) return false;
+    const string_view inside = trimmed(string_view(stem).substr(open + openLength, close - open - openLength));
+    std::string found;
+    static constexpr string_view kJudgements[] = {"对", "错", "正确", "错误", "√", "×"};
+    for (string_view word : kJudgements)
+        if (inside == word) found = word;
+    if (found.empty()) {
+        for (string_view s = inside; !s.empty();) {
+            if (size_t n = blankAt(s, 0)) {
+                s.remove_prefix(n);
+            } else if (eat(s, "、") || eat(s, ",") || eat(s, "，")) {
+            } else if (s[0] >= 'A' && s[0] <= 'F') {
+                found += s[0];
+                s.remove_prefix(1);
+            } else if (s[0] >= 'a' && s[0] <= 'f') {
+                found += static_cast<char>(s[0] - 'a' + 'A');
+                s.remove_prefix(1);
+            } else if (s.size() >= 3 && s.substr(0, 2) == "\xEF\xBC" && static_cast<unsigned char>(s[2]) >= 0xA1 &&
+                       static_cast<unsigned char>(s[2]) <= 0xA6) {
+                found += static_cast<char>('A' + static_cast<unsigned char>(s[2]) - 0xA1);
+                s.remove_prefix(3);
+            } else {
+                return false;
+            }
+        }
+    }
+    if (found.empty()) return false;
+    answer = found;
+    stem.replace(open, close + closeLength - open, "（ ）");
+    return true;
+}
+
+// The text on one line, shortened, for a warning that is read as a list.
+std::string quoted(string_view text) {
+    constexpr size_t kShown = 60;  // bytes; cut on a character's start
+    size_t end = text.size() <= kShown ? text.size() : kShown;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string shown(text.substr(0, end));
+    for (char& c : shown)
+        if (c == '\n') c = ' ';
+    return "“" + shown + (end < text.size() ? "…" : "") + "”";
+}
+
+class QuestionReader {
+public:
+    explicit QuestionReader(std::string outline) : outline_(std::move(outline)) {}
+
+    void heading(string_view text) {
+        if (text.empty()) return;
+        finish();
+        outline_ = std::string(text);
+    }
+
+    void line(int paragraph, string_view text) {
+        if (text.empty()) return;
+        if (isChapterLine(text)) {
+            finish();
+            outline_ = std::string(text);
+        } else if (auto explanation = explanationLine(text); explanation && current_) {
+            appendTo(current_->explanation, *explanation);
+            current_->part = Part::Explanation;
+        } else if (auto answer = answerLine(text); answer && current_ &&
+                                                    !(current_->part == Part::Explanation && current_->answer)) {
+            setAnswer(*answer);
+        } else if (auto stem = questionStart(text)) {
+            finish();
+            begin(paragraph, text, true, *stem);
+        } else if (auto options = optionsOnLine(text, current_ && current_->part == Part::Options); !options.empty()) {
+            if (current_ && current_->part == Part::Explanation) {
+                appendTo(current_->explanation, text);
+                return;
+            }
+            if (!current_ || current_->part == Part::Answer) {
+                finish();
+                begin(paragraph, text, false, "");
+            }
+            for (auto& option : options) current_->options.push_back(std::move(option));
+            current_->part = Part::Options;
+        } else if (!current_) {
+            begin(paragraph, text, false, text);
+        } else {
+            plain(paragraph, text);
+        }
+    }
+
+    DocumentQuestions finishAll() {
+        finish();
+        if (!strayText_.empty() && !out_.questions.empty())
+            for (auto& w : strayText_) out_.questions.back().warnings.push_back(std::move(w));
+        return std::move(out_);
+    }
+
+private:
+    enum class Part { Stem, Options, Answer, Explanation };
+    struct Building {
+        int paragraph;
+        std::string firstLine;
+        bool numbered;
+        std::string stem;
+        std::vector<Option> options;
+        std::optional<std::string> answer, explanation;
+        Part part = Part::Stem;
+    };
+
+    static void appendTo(std::optional<std::string>& text, string_view more) {
+        if (!text) text = std::string(more);
+        else if (!more.empty()) *text += (text->empty() ? "" : "\n") + std::string(more);
+    }
+
+    void begin(int paragraph, string_view line, bool numbered, string_view stem) {
+        current_ = Building{paragraph, std::string(line), numbered, std::string(stem), {}, {}, {}, Part::Stem};
+    }
+
+    void setAnswer(string_view answer) {
+        const size_t explanation = explanationWithin(answer);
+        if (explanation != string_view::npos) {
+            std::optional<string_view> rest = explanationLine(answer.substr(explanation));
+            appendTo(current_->explanation, rest.value_or(""));
+            answer = trimmed(answer.substr(0, explanation));
+        }
+        appendTo(current_->answer, answer);
+        current_->part = current_->explanation && explanation != string_view::npos ? Part::Explanation : Part::Answer;
+    }
+
+    void plain(int paragraph, string_view text) {
+        switch (current_->part) {
+        case Part::Stem: current_->stem += (current_->stem.empty() ? "" : "\n") + std::string(text); return;
+        case Part::Explanation: appendTo(current_->explanation, text); return;
+        case Part::Answer:
+            // An essay answer runs on over lines; after a choice answer the text is new.
+            if (current_->options.empty()) {
+                appendTo(current_->answer, text);
+                return;
+            }
+            break;
+        case Part::Options: break;
+        }
+        finish();
+        begin(paragraph, text, false, text);
+    }
+
+    void finish() {
+        if (!current_) return;
+        Building q = std::move(*current_);
+        current_.reset();
+        if (!q.numbered && q.options.empty() && !q.answer && !q.explanation) {
+            strayText_.push_back("第" + std::to_string(q.paragraph) + "段的文字" + quoted(q.stem) + "不属于任何题目，没有导入");
+            return;
+        }
+        if (trimmed(q.stem).empty()) {
+            unreadable(q, q.options.empty() && !q.answer ? "题号后面没有题干" : "没有题干");
+            return;
+        }
+        DocumentQuestion row;
+        row.paragraph = q.paragraph;
+        row.warnings = std::move(strayText_);
+        strayText_.clear();
+        if (!placeOptions(q, row)) return;
+        if (q.answer) {
+            row.cells[2] = *q.answer;
+        } else if (!takeBracketAnswer(q.stem, row.cells[2])) {
+            row.warnings.push_back("没有找到答案");
+        }
+        if (!q.numbered) row.warnings.push_back("题干前没有题号");
+        row.cells[0] = outline_;
+        row.cells[1] = std::move(q.stem);
+        row.cells[3] = q.explanation.value_or("");
+        out_.questions.push_back(std::move(row));
+    }
+
+    // Options by their letters; when a letter comes twice, in the order written, so no
+    // text is lost. False when there are more than six.
+    bool placeOptions(Building& q, DocumentQuestion& row) {
+        bool repeated = false, ordered = true;
+        std::string seen, written;
+        for (size_t i = 0; i < q.options.size(); ++i) {
+            const char letter = static_cast<char>('A' + q.options[i].letter);
+            written += (i ? "、" : "") + std::string(1, letter);
+            if (seen.find(letter) != std::string::npos) {
+                if (!repeated) row.warnings.push_back(std::string("选项字母 ") + letter + " 重复");
+                repeated = true;
+            }
+            if (i > 0 && q.options[i].letter <= q.options[i - 1].letter) ordered = false;
+            seen += letter;
+            if (q.options[i].letter > 5) {
+                unreadable(q, "选项超过 6 个（出现了 " + std::string(1, letter) + "）");
+                return false;
+            }
+        }
+        if (repeated && q.options.size() > 6) {
+            unreadable(q, "选项超过 6 个（字母有重复）");
+            return false;
+        }
+        if (!ordered && !repeated) row.warnings.push_back("选项字母的顺序不对：" + written);
+        for (size_t i = 0; i < q.options.size(); ++i) {
+            const size_t column = repeated ? i : static_cast<size_t>(q.options[i].letter);
+            row.cells[4 + column] = std::move(q.options[i].text);
+        }
+        return true;
+    }
+
+    void unreadable(const Building& q, std::string reason) {
+        out_.unreadable.push_back({q.paragraph, q.firstLine, std::move(reason)});
+    }
+
+    std::string outline_;
+    std::optional<Building> current_;
+    std::vector<std::string> strayText_;
+    DocumentQuestions out_;
+};
+
+}  // namespace
+
+DocumentQuestions readDocumentQuestions(const DocumentParagraphs& paragraphs, const std::string& fileOutline) {
+    QuestionReader reader(fileOutline);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const std::string& text = paragraphs[i].text;
+        if (paragraphs[i].outlineLevel > 0) {
+            std::string oneLine = text;
+            for (char& c : oneLine)
+                if (c == '\n' || c == '\t') c = ' ';
+            reader.heading(trimmed(oneLine));
+            continue;
+        }
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            reader.line(number, trimmed(string_view(text).substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+    return reader.finishAll();
+}
+
+}  // namespace bramel

@@ -1,0 +1,22 @@
+#pragma once
+// A word-processing document as its reader sees it: paragraphs in order, each with the
+// text shown on the page and whether it is a heading. What the question rules for
+// documents read, whatever format the document came in.
+#include <string>
+#include <vector>
+
+namespace bramel {
+
+struct DocumentParagraph {
+    // UTF-8. The number of an automatic list stands in front as the word processor shows
+    // it ("1." "（一）" "A."), followed by its tab or blank; a line break within the
+    // paragraph is '\n', a tab '\t'. A table's cells come as paragraphs of their own, row
+    // by row.
+    std::string text;
+    // 0 for body text; 1..9 for a heading or a paragraph listed in the outline at that level.
+    int outlineLevel = 0;
+};
+
+using DocumentParagraphs = std::vector<DocumentParagraph>;
+
+}  // namespace bramel

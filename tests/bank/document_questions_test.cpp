@@ -1,0 +1,133 @@
+// The question rules for documents, one rule per case: the paragraphs a teacher types
+// and the question rows they must become, warnings and unreadable questions included.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "bank/DocumentQuestions.h"
+
+using namespace bramel;
+
+namespace {
+
+// Paragraphs one per line; "# " makes a heading.
+DocumentParagraphs paragraphs(const std::string& text) {
+    DocumentParagraphs out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# ", 0) == 0) out.push_back({line.substr(2), 1});
+        else out.push_back({line, 0});
+    }
+    return out;
+}
+
+struct Expected {
+    std::string outline, stem, answer, explanation;
+    std::vector<std::string> options = {};
+    std::vector<std::string> warnings = {};  // each a piece of one warning, in order
+};
+
+struct Case {
+    const char* name;
+    std::string document;
+    std::vector<Expected> questions;
+    std::vector<std::string> unreadable = {};  // reasons, in order
+};
+
+void expectQuestions(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const DocumentQuestions got = readDocumentQuestions(paragraphs(c.document), "文件名");
+    ASSERT_EQ(got.questions.size(), c.questions.size());
+    for (size_t i = 0; i < c.questions.size(); ++i) {
+        SCOPED_TRACE("question " + std::to_string(i + 1));
+        const auto& q = got.questions[i];
+        const auto& e = c.questions[i];
+        EXPECT_EQ(q.cells[0], e.outline);
+        EXPECT_EQ(q.cells[1], e.stem);
+        EXPECT_EQ(q.cells[2], e.answer);
+        EXPECT_EQ(q.cells[3], e.explanation);
+        for (size_t k = 0; k < 6; ++k) EXPECT_EQ(q.cells[4 + k], k < e.options.size() ? e.options[k] : "") << "option " << k;
+        ASSERT_EQ(q.warnings.size(), e.warnings.size()) << (q.warnings.empty() ? "" : q.warnings[0]);
+        for (size_t w = 0; w < e.warnings.size(); ++w) EXPECT_NE(q.warnings[w].find(e.warnings[w]), std::string::npos) << q.warnings[w];
+    }
+    ASSERT_EQ(got.unreadable.size(), c.unreadable.size());
+    for (size_t i = 0; i < c.unreadable.size(); ++i)
+        EXPECT_NE(got.unreadable[i].reason.find(c.unreadable[i]), std::string::npos) << got.unreadable[i].reason;
+}
+
+TEST(DocumentQuestions, EachRuleAlone) {
+    const std::vector<Case> cases = {
+        {"every way of numbering a question",
+         "1. 甲\n答案：x\n2、乙\n答案：x\n3．丙\n答案：x\n（4）丁\n答案：x\n(5)戊\n答案：x\n6)己\n答案：x\n第7题 庚\n答案：x",
+         {{"文件名", "甲", "x", ""}, {"文件名", "乙", "x", ""}, {"文件名", "丙", "x", ""}, {"文件名", "丁", "x", ""},
+          {"文件名", "戊", "x", ""}, {"文件名", "己", "x", ""}, {"文件名", "庚", "x", ""}}},
+        {"an automatic number as rendered, tab and all", "1.\t首都？\nA.\t北京\nB.\t上海\n答案：A",
+         {{"文件名", "首都？", "A", "", {"北京", "上海"}}}},
+        {"every way of marking an option, the mark never kept", "1. q\nA.一\nB、二\nC．三\nD:四\nE）五\n(F)六\n答案：A",
+         {{"文件名", "q", "A", "", {"一", "二", "三", "四", "五", "六"}}}},
+        {"options on one line, split at blanks, tabs and ideographic spaces",
+         "1. 哪座城市？\nA.北京  B.上海\tC.广州　D.深圳\n答案：D",
+         {{"文件名", "哪座城市？", "D", "", {"北京", "上海", "广州", "深圳"}}}},
+        {"a letter inside an option's text starts no option", "1. q\nA.维生素 C. 缺乏  B.钙\n答案：B",
+         {{"文件名", "q", "B", "", {"维生素 C. 缺乏", "钙"}}}},
+        {"every answer mark", "1. a\n【答案】B\n2. b\n正确答案：C\n3. c\n参考答案:D\n4. d\n答案 : 对",
+         {{"文件名", "a", "B", ""}, {"文件名", "b", "C", ""}, {"文件名", "c", "D", ""}, {"文件名", "d", "对", ""}}},
+        {"answers in the stem's last bracket pair",
+         "1. 首都是（ B ）。\nA.上海\nB.北京\n2. 直辖市有(A, c)\nA.京\nB.冀\nC.沪\n3. 地球是圆的。（√）\n"
+         "4. 长度(单位：米)是多少？\n5. 括号（A）在前，答案行在后（B）\n答案：A",
+         {{"文件名", "首都是（ ）。", "B", "", {"上海", "北京"}},
+          {"文件名", "直辖市有（ ）", "AC", "", {"京", "冀", "沪"}},
+          {"文件名", "地球是圆的。（ ）", "√", ""},
+          {"文件名", "长度(单位：米)是多少？", "", "", {}, {"没有找到答案"}},
+          {"文件名", "括号（A）在前，答案行在后（B）", "A", ""}}},
+        {"an explanation runs to the next question, an essay answer over its lines",
+         "1. q\n答案：对\n解析：一\n二\n2. 简述\n答案：甲\n乙\n【解析】丙",
+         {{"文件名", "q", "对", "一\n二"}, {"文件名", "简述", "甲\n乙", "丙"}}},
+        {"answer and explanation on one line, and explanation before answer",
+         "1. q\nA.x\nB.y\n【答案】B【解析】因为 y\n2. r\n答案解析：见书\n答案：错",
+         {{"文件名", "q", "B", "因为 y", {"x", "y"}}, {"文件名", "r", "错", "见书"}}},
+        {"chapters from headings and from lines; the file's name before them",
+         "1. a\n答案：x\n# 总论\n2. b\n答案：x\n第二章 细则\n3. c\n答案：x\n第3节\n4. d\n答案：x\n第一部分 综合\n5. e\n答案：x",
+         {{"文件名", "a", "x", ""}, {"总论", "b", "x", ""}, {"第二章 细则", "c", "x", ""}, {"第3节", "d", "x", ""},
+          {"第一部分 综合", "e", "x", ""}}},
+        {"a stem over several lines; blank paragraphs change nothing", "1.\n下列说法\n\n正确的是\nA.甲\n\nB.乙\n答案：A",
+         {{"文件名", "下列说法\n正确的是", "A", "", {"甲", "乙"}}}},
+    };
+    for (const Case& c : cases) expectQuestions(c);
+}
+
+TEST(DocumentQuestions, WarnsWhereTheReadingIsAGuess) {
+    const std::vector<Case> cases = {
+        {"no answer anywhere", "1. q\nA.x\nB.y", {{"文件名", "q", "", "", {"x", "y"}, {"没有找到答案"}}}},
+        {"a stem without a number", "1. a\nA.x\n答案：A\n忘了题号的题\nA.x\nB.y\n答案：B",
+         {{"文件名", "a", "A", "", {"x"}}, {"文件名", "忘了题号的题", "B", "", {"x", "y"}, {"没有题号"}}}},
+        {"a letter twice: options kept in the order written", "1. q\nA.x\nB.y\nB.z\n答案：C",
+         {{"文件名", "q", "C", "", {"x", "y", "z"}, {"B 重复"}}}},
+        {"letters out of order: options by their letters", "1. q\nA.x\nC.z\nB.y\n答案：C",
+         {{"文件名", "q", "C", "", {"x", "y", "z"}, {"顺序不对：A、C、B"}}}},
+        {"a title and a section line belong to no question", "期末复习\n一、单项选择题\n1. q\n答案：对",
+         {{"文件名", "q", "对", "", {}, {"不属于任何题目"}}}},
+        {"text after a choice answer is told of on the next question", "1. q\nA.x\nB.y\n答案：A\n（本题 2 分）\n2. r\n答案：对",
+         {{"文件名", "q", "A", "", {"x", "y"}}, {"文件名", "r", "对", "", {}, {"不属于任何题目"}}}},
+    };
+    for (const Case& c : cases) expectQuestions(c);
+}
+
+TEST(DocumentQuestions, ListsWhatItCannotRead) {
+    const std::vector<Case> cases = {
+        {"a seventh option", "1. q\nA.1\nB.2\nC.3\nD.4\nE.5\nF.6\nG.7\n答案：G\n2. r\n答案：对",
+         {{"文件名", "r", "对", ""}}, {"选项超过 6 个（出现了 G）"}},
+        {"a number with nothing after it", "1.\n2. r\n答案：对", {{"文件名", "r", "对", ""}}, {"题号后面没有题干"}},
+        {"options straight after an answer", "1. q\nA.x\n答案：A\nA.y\nB.z\n答案：B",
+         {{"文件名", "q", "A", "", {"x"}}}, {"没有题干"}},
+        {"a letter past F where no options were is stem text", "1. 谁说的？\nG.W. 说的\n答案：总统",
+         {{"文件名", "谁说的？\nG.W. 说的", "总统", ""}}},
+    };
+    for (const Case& c : cases) expectQuestions(c);
+    const auto got = readDocumentQuestions(paragraphs("前言\n5. q\nA.1\nB.2\nC.3\nD.4\nE.5\nF.6\nG.7"), "f");
+    ASSERT_EQ(got.unreadable.size(), 1u);
+    EXPECT_EQ(got.unreadable[0].paragraph, 2);
+    EXPECT_EQ(got.unreadable[0].text, "5. q");
+}
+
+}  // namespace
