@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "bank/ImportCheck.h"
 #include "bank/Importer.h"
 #include "bank/SpreadsheetExport.h"
+#include "exam/PaperDocument.h"
+#include "exam/PaperDraw.h"
 #include "formats/ini/IniFile.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
@@ -44,7 +49,10 @@ int usage(const std::string& problem) {
                  "      bramel-cli export 种类 文件\n"
                  "  把当前文件夹题库中的题目导出为工作簿；文件名以 .xlsx 结尾时为 .xlsx，否则为 .xls。\n"
                  "  种类: grid（题库管理表格的全部行）、template（导入模板）、wrong-judgement（仅选项错误判断题）、\n"
-                 "        right-judgement（仅选项正确判断题）、all-choice（全选多选题）。\n";
+                 "        right-judgement（仅选项正确判断题）、all-choice（全选多选题）。\n"
+                 "      bramel-cli exam-paper [--seed 种子] 文件\n"
+                 "  按 bramel.ini 的 Exam 设置抽一份模拟试卷，写成 Word 文档（.docx），答案与解析在最后；\n"
+                 "  输出所用的种子，同一种子在同一题库上抽出同一份试卷。\n";
     return kExitUsage;
 }
 
@@ -234,6 +242,41 @@ int runExport(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int runExamPaper(const std::vector<std::string>& args) {
+    std::string file;
+    std::optional<std::uint64_t> seed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--seed") {
+            if (i + 1 == args.size()) return usage("--seed 后缺少种子");
+            const std::string& text = args[++i];
+            std::uint64_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+                value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return usage("种子应为非负整数：" + text);
+            seed = value;
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return usage("未知的选项 " + args[i]);
+        } else if (file.empty()) {
+            file = args[i];
+        } else {
+            return usage("只能写入一个文件");
+        }
+    }
+    if (file.empty()) return usage("缺少要写入的文件");
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
+    const std::uint64_t used = seed.value_or(bramel::newPaperSeed());
+    const auto paper = bramel::exportPaper(*db, bramel::readExamSettings(bramel::kSettingsFileName),
+                                           bramel::IniFile(bramel::kSettingsFileName), used, file);
+    if (!paper) {
+        std::cerr << paper.message() << "\n";
+        return kExitFailed;
+    }
+    std::cout << "已把 " << paper->questions.size() << " 道题的试卷写到 " << file << "\n种子 " << used << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,5 +286,6 @@ int main(int argc, char** argv) {
     if (args[0] == "stats") return runStats({args.begin() + 1, args.end()});
     if (args[0] == "export-word") return runExportWord({args.begin() + 1, args.end()});
     if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
+    if (args[0] == "exam-paper") return runExamPaper({args.begin() + 1, args.end()});
     return usage("未知的命令 " + args[0]);
 }

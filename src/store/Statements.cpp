@@ -116,6 +116,26 @@ BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std
     return {"select count(*) from (" + rows.sql + ")", std::move(rows.params)};
 }
 
+BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters) {
+    BoundStatement out;
+    out.sql = "select id,题型 from t where 题型 between 0 and 3";
+    switch (scope) {
+    case 2: out.sql += " and (收藏=True)"; break;
+    case 3: out.sql += " and (答题状态 is null)"; break;
+    default: break;
+    }
+    if (!chapters.empty()) {
+        out.sql += " and 纲要 in (";
+        for (size_t i = 0; i < chapters.size(); ++i) {
+            out.sql += i ? ",?" : "?";
+            out.params.emplace_back(chapters[i]);
+        }
+        out.sql += ")";
+    }
+    out.sql += " order by id";
+    return out;
+}
+
 std::string countQuery(int mode) {
     if (mode < 0 || mode >= static_cast<int>(kCountQueries.size())) mode = 0;
     return std::string("select * from ") + kCountQueries[static_cast<size_t>(mode)];

@@ -101,6 +101,15 @@ std::string countQuery(int mode);
 // Views hold no data, so a bank with older definitions loses nothing by this.
 std::string countViews();
 
+// --- mock exam -------------------------------------------------------------------
+// id and 题型 of every question an exam may draw from, in id order: the four types,
+// narrowed by exam scope `scope` (2 收藏, 3 未做; other values none) and, when
+// `chapters` is not empty, to those outlines (each a bound value).
+BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters);
+// The fields a paper shows of the questions whose ids are given as one JSON array text.
+inline constexpr const char* kExamQuestionsOfIds =
+    "select id,纲要,题型,题干,A,B,C,D,E,F,答案,解析,乱序方案 from t where id in (select value from json_each(?))";
+
 // --- the drill set and other result sets over t ------------------------------------
 inline constexpr const char* kRowById = "select * from t where id=?";
 inline constexpr const char* kDeleteById = "delete from t where id=?";

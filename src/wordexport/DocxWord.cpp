@@ -57,9 +57,12 @@ void DocxWord::TypeText(const std::string& text) {
 
 void DocxWord::TypeParagraph() { endParagraph(); }
 
+void DocxWord::setPageBreakBefore() { paragraph_.pageBreakBefore = true; }
+
 void DocxWord::endParagraph() {
     writer_.addParagraph(paragraph_, runs_);
-    runs_.clear();  // the format stays: the next paragraph inherits it
+    runs_.clear();  // the format stays: the next paragraph inherits it, but not its new page
+    paragraph_.pageBreakBefore = false;
 }
 
 Status DocxWord::save(const std::string& path, const FileWriter& writer) {

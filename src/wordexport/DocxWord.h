@@ -25,6 +25,7 @@ public:
     void addTabStop(float points) override;
     void TypeText(const std::string& text) override;
     void TypeParagraph() override;
+    void setPageBreakBefore() override;
 
     // Ends the document (its last paragraph is the one the insertion point is in) and
     // writes it to `path` through `writer`. On failure `path` is as it was. Call once.

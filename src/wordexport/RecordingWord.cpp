@@ -25,5 +25,6 @@ void RecordingWord::clearTabStops() { calls.push_back("clear"); }
 void RecordingWord::addTabStop(float points) { calls.push_back("tab " + number(points)); }
 void RecordingWord::TypeText(const std::string& text) { calls.push_back("text " + text); }
 void RecordingWord::TypeParagraph() { calls.push_back("para"); }
+void RecordingWord::setPageBreakBefore() { calls.push_back("page"); }
 
 }  // namespace bramel

@@ -20,9 +20,10 @@ public:
     void addTabStop(float points) override;
     void TypeText(const std::string& text) override;
     void TypeParagraph() override;
+    void setPageBreakBefore() override;
 
     // "size 12", "name 黑体", "bold 1", "align 1", "outline 1", "clear", "tab 40",
-    // "text …" (the text as given), "para".
+    // "text …" (the text as given), "para", "page".
     std::vector<std::string> calls;
 };
 

@@ -36,6 +36,9 @@ public:
     virtual void TypeText(const std::string& text) = 0;
     // Ends the current paragraph; the insertion point moves to the start of the next.
     virtual void TypeParagraph() = 0;
+    // The current paragraph starts on a new page; unlike the other paragraph settings,
+    // the paragraphs after it do not inherit this.
+    virtual void setPageBreakBefore() = 0;
 };
 
 }  // namespace bramel

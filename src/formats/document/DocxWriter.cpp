@@ -211,9 +211,10 @@ void DocxWriter::addParagraph(const ParagraphFormat& format, const std::vector<R
     std::string& out = body_;
     out += "<w:p>";
     const bool centred = format.alignment == Alignment::Centre;
-    if (!format.leftTabStopsTwips.empty() || centred || format.outlineLevel > 0) {
-        // The schema fixes the order: tabs, jc, outlineLvl.
+    if (!format.leftTabStopsTwips.empty() || centred || format.outlineLevel > 0 || format.pageBreakBefore) {
+        // The schema fixes the order: pageBreakBefore, tabs, jc, outlineLvl.
         out += "<w:pPr>";
+        if (format.pageBreakBefore) out += "<w:pageBreakBefore/>";
         if (!format.leftTabStopsTwips.empty()) {
             out += "<w:tabs>";
             for (const std::int32_t pos : format.leftTabStopsTwips)

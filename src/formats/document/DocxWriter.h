@@ -35,6 +35,7 @@ struct ParagraphFormat {
     Alignment alignment = Alignment::Left;
     std::vector<std::int32_t> leftTabStopsTwips;  // ascending, each once
     int outlineLevel = 0;                         // 0 body text, 1..9 listed in the outline
+    bool pageBreakBefore = false;                 // the paragraph starts a new page
 };
 
 class DocxWriter {
