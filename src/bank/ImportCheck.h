@@ -30,11 +30,13 @@ struct ImportCheck {
 };
 
 // Reads the file at `path` as importQuestions would with the judgement words
-// `rightWord` / `wrongWord` and `skipUnreadable`, and warns of rows that are probably
-// mistakes: an answer letter naming an empty option, a choice question whose answer
-// names no option, an answer that looks like a judgement word but is none (the row
-// becomes a question-and-answer question), a stem already met in an earlier row, and
-// for a document the rules' own warnings (DocumentQuestion::warnings).
+// `rightWord` / `wrongWord` and `skipUnreadable`, and warns of rows that the import
+// will store otherwise than written or that are probably mistakes: a choice answer put
+// into its plain form of option letters ("a, c" stored as AC), an answer letter naming
+// an empty option, a choice question whose answer names no option, an answer that
+// looks like a judgement word but is none (the row becomes a question-and-answer
+// question), a stem already met in an earlier row, and for a document the rules' own
+// warnings (DocumentQuestion::warnings).
 ImportCheck checkImport(const std::string& path, const std::string& rightWord, const std::string& wrongWord,
                         bool skipUnreadable = false);
 

@@ -88,6 +88,11 @@ bool ImportReading::readMore(ImportPlan& part, int limit) {
         ReadQuestion read{position, std::move(*question), {}};
         if (options_.warn) {
             read.warnings = warningsOf(read.question, sheet_.row());
+            const std::string_view column3 = ImportRules::trimmed(sheet_.cells()[2]);
+            if ((read.question.type == 0 || read.question.type == 1) && read.question.answer != column3 &&
+                ImportRules::optionLetters(column3))
+                read.warnings.insert(read.warnings.begin() + static_cast<long>(source_->documentWarnings(sheet_.row()).size()),
+                                     "答案已规范为 " + read.question.answer);
             const std::string_view stem = ImportRules::trimmed(read.question.stem);
             if (!stem.empty()) {
                 const auto [first, isNew] = firstPositionOfStem_.emplace(stem, read.position);

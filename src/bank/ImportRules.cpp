@@ -14,6 +14,9 @@ size_t utf8Length(unsigned char lead) {
     return 4;
 }
 
+// Blank as trimmed sees it: spaces and control characters.
+bool isBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
 std::string bracketed(std::string_view answer) {
     std::string out;
     out.reserve(answer.size() + 2);
@@ -27,8 +30,8 @@ ImportRules::ImportRules(std::string separator, std::string rightWord, std::stri
 
 std::string_view ImportRules::trimmed(std::string_view text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+    while (begin < end && isBlankByte(text[begin])) ++begin;
+    while (end > begin && isBlankByte(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
 
@@ -56,6 +59,26 @@ std::string ImportRules::halfWidth(std::string_view text) {
         }
     }
     return out;
+}
+
+std::optional<std::string> ImportRules::optionLetters(std::string_view answer) {
+    // halfWidth has made the full-width letters, commas, semicolons and slashes, and the
+    // ideographic space, plain ASCII; 、 stays the one separator of more than a byte.
+    static constexpr std::string_view kEnumerationComma = "、";
+    const std::string plain = halfWidth(answer);
+    std::array<bool, kMaxOptions> named{};
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const char c = plain[i];
+        if (c >= 'A' && c <= 'F') named[static_cast<size_t>(c - 'A')] = true;
+        else if (c >= 'a' && c <= 'f') named[static_cast<size_t>(c - 'a')] = true;
+        else if (plain.compare(i, kEnumerationComma.size(), kEnumerationComma) == 0) i += kEnumerationComma.size() - 1;
+        else if (!isBlankByte(c) && c != ',' && c != ';' && c != '/') return std::nullopt;
+    }
+    std::string letters;
+    for (size_t k = 0; k < named.size(); ++k)
+        if (named[k]) letters += static_cast<char>('A' + k);
+    if (letters.empty()) return std::nullopt;
+    return letters;
 }
 
 bool ImportRules::isJudgementAnswer(std::string_view answer) {
@@ -108,7 +131,11 @@ Result<ImportedQuestion> ImportRules::question(const std::array<std::string_view
     q.stem = cells[1];
     q.explanation = cells[3];
     const std::string_view answer = trimmed(cells[2]);
-    q.type = questionType(answer, trimmed(cells[4]));
+    const std::string_view column5 = trimmed(cells[4]);
+    // Only a row with options has option letters for an answer: the answer of a row
+    // without any ("B", "CAFE") is a judgement word or an essay's text and stays as written.
+    const std::optional<std::string> letters = column5.empty() ? std::nullopt : optionLetters(answer);
+    q.type = questionType(letters ? std::string_view(*letters) : answer, column5);
     switch (q.type) {
     case 0:
     case 1:
@@ -119,7 +146,7 @@ Result<ImportedQuestion> ImportRules::question(const std::array<std::string_view
             if (!options) return options.status();
             q.options = std::move(*options);
         }
-        q.answer = std::string(trimmed(halfWidth(cells[2])));
+        q.answer = letters ? *letters : std::string(trimmed(halfWidth(cells[2])));
         if (q.type == 1) {
             for (size_t k = 5; k >= 2 && !q.allOptionsCount; --k)
                 if (q.options[k] && !q.options[k]->empty()) q.allOptionsCount = static_cast<int>(k) + 1;

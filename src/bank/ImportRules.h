@@ -46,6 +46,11 @@ public:
     // Full-width forms (GBK 0xA3xx) become their one-byte letters, digits and signs, the
     // ideographic space becomes three spaces; everything else is kept.
     static std::string halfWidth(std::string_view text);
+    // A choice answer made only of option letters (A-F, a-f, full width too) and
+    // separators (blanks , ， 、 ; ； /), with at least one letter: its upper-case ASCII
+    // letters in ascending order without repeats ("a, c" gives "AC", "Ｄ" gives "D"),
+    // the only form the drill can judge right. Any other answer: nullopt.
+    static std::optional<std::string> optionLetters(std::string_view answer);
     // 0..3 from the trimmed answer (column 3) and the trimmed column 5.
     static int questionType(std::string_view answer, std::string_view column5);
     // Whether the trimmed answer of a row without options makes a true/false question.

@@ -1,7 +1,10 @@
 #include "drill/DrillRules.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+
+#include "store/JudgementWords.h"
 
 namespace bramel::drill {
 namespace {
@@ -19,6 +22,9 @@ void paintLetters(RowPaints& rows, std::string_view letters, RowPaint paint) {
 void paintFirstLetter(RowPaints& rows, std::string_view letters, RowPaint paint) {
     if (!letters.empty()) paintLetters(rows, letters.substr(0, 1), paint);
 }
+
+// Row A shows the true word of the pair in force, row B the false one.
+bool trueRow(std::string_view word) { return judgementMeaning(word).value_or(false); }
 
 }  // namespace
 
@@ -96,13 +102,20 @@ std::string OptionOrder::shownLetters(std::string_view letters) const {
     return out;
 }
 
-bool answeredWrong(int type, std::string_view answer, std::string_view input) {
-    const bool judged = type == kSingleChoice || type == kMultipleChoice || type == kTrueFalse;
-    return judged && answer != input;
+bool sameAnswer(int type, std::string_view answer, std::string_view input) {
+    if (type == kTrueFalse) {
+        const std::optional<bool> meant = judgementMeaning(answer), given = judgementMeaning(input);
+        if (meant && given) return *meant == *given;
+    }
+    return answer == input;
 }
 
-void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::string_view input,
-                    std::string_view rightWord) {
+bool answeredWrong(int type, std::string_view answer, std::string_view input) {
+    const bool judged = type == kSingleChoice || type == kMultipleChoice || type == kTrueFalse;
+    return judged && !sameAnswer(type, answer, input);
+}
+
+void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::string_view input) {
     const bool wrong = answeredWrong(type, answer, input);
     switch (type) {
     case kSingleChoice:
@@ -114,7 +127,7 @@ void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::str
         paintLetters(rows, answer, RowPaint::Correct);
         break;
     case kTrueFalse: {
-        const size_t chosen = input == rightWord ? 0 : 1;
+        const size_t chosen = trueRow(input) ? 0 : 1;
         if (wrong) {
             rows[chosen] = RowPaint::Error;
             rows[1 - chosen] = RowPaint::Correct;
@@ -127,11 +140,11 @@ void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::str
     }
 }
 
-void paintCorrectOptions(RowPaints& rows, int type, std::string_view answer, std::string_view rightWord) {
+void paintCorrectOptions(RowPaints& rows, int type, std::string_view answer) {
     switch (type) {
     case kSingleChoice: paintFirstLetter(rows, answer, RowPaint::Correct); break;
     case kMultipleChoice: paintLetters(rows, answer, RowPaint::Correct); break;
-    case kTrueFalse: rows[answer == rightWord ? 0 : 1] = RowPaint::Correct; break;
+    case kTrueFalse: rows[trueRow(answer) ? 0 : 1] = RowPaint::Correct; break;
     default: break;
     }
 }

@@ -63,16 +63,19 @@ private:
     std::array<int, 6> rowOf_{};
 };
 
+// Whether `input` says what `answer` says: true/false words by their meaning, whichever
+// pair of judgement words each was stored in (a word of no pair only by its exact
+// text); every other answer by its exact text.
+bool sameAnswer(int type, std::string_view answer, std::string_view input);
 // Whether `input` judges wrong against `answer`: only choice and true/false questions
-// can be wrong, and only by an exact difference of the two texts.
+// can be wrong, and only when the two are not sameAnswer.
 bool answeredWrong(int type, std::string_view answer, std::string_view input);
 
 // Paints the judgement of `input` over `rows`: rows named by a wrong input in the
 // error role first, then the correct rows, so a row both chosen and correct ends
-// correct. True/false rows are A for the true word and B for the false one.
-void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::string_view input,
-                    std::string_view rightWord);
+// correct. True/false rows are A for a word meaning true and B for any other.
+void paintJudgement(RowPaints& rows, int type, std::string_view answer, std::string_view input);
 // Paints the correct rows of `answer` (recite mode).
-void paintCorrectOptions(RowPaints& rows, int type, std::string_view answer, std::string_view rightWord);
+void paintCorrectOptions(RowPaints& rows, int type, std::string_view answer);
 
 }  // namespace bramel::drill

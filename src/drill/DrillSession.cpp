@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <sqlite3.h>
 
+#include "store/JudgementWords.h"
 #include "store/Statements.h"
 
 namespace bramel {
@@ -86,7 +88,7 @@ Status DrillSession::ShowQuestion() {
     const std::string input = text(kInputField);
     if (reciting()) {
         RowPaints paints = currentPaints();
-        drill::paintCorrectOptions(paints, questionType_, answer, settings_.rightWord);
+        drill::paintCorrectOptions(paints, questionType_, answer);
         setPaints(paints);
         view_.answerShown = true;
         view_.explanationShown = true;
@@ -95,12 +97,12 @@ Status DrillSession::ShowQuestion() {
     } else {
         // An answered question shows its judgement and stays open for a new answer.
         PaintJudgement();
-        if (input != answer) ShowAnswerTexts();
+        if (!drill::sameAnswer(questionType_, answer, input)) ShowAnswerTexts();
     }
     UpdateFlagButtons();
     view_.jxCaption = type == drill::kEssay ? "解/答" : "解析";
-    view_.answerCaption = "正确答案：" + order_.shownLetters(answer);
-    view_.inputCaption = "我的选择：" + order_.shownLetters(input);
+    view_.answerCaption = "正确答案：" + shownAnswer(answer);
+    view_.inputCaption = "我的选择：" + shownAnswer(input);
     view_.explanation = text("解析");
     return arranged;
 }
@@ -126,6 +128,16 @@ Status DrillSession::arrangeOptions() {
     return Status::Ok();
 }
 
+std::string DrillSession::shownAnswer(const std::string& stored) const {
+    if (questionType_ == drill::kTrueFalse) {
+        // In the words the rows show, whichever pair the answer was stored in.
+        if (const std::optional<bool> meaning = judgementMeaning(stored))
+            return *meaning ? settings_.rightWord : settings_.wrongWord;
+        return stored;
+    }
+    return order_.shownLetters(stored);
+}
+
 void DrillSession::ShowOptionTexts() {
     for (size_t i = 0; i < 6; ++i)
         view_.rows[i].caption = std::string(kOptionLetters[i]) + "." +
@@ -142,7 +154,7 @@ void DrillSession::HideAnswerTexts() {
 }
 
 void DrillSession::ShowAnswerTexts() {
-    view_.inputCaption = "我的选择：" + order_.shownLetters(text(kInputField));
+    view_.inputCaption = "我的选择：" + shownAnswer(text(kInputField));
     view_.answerShown = view_.inputShown = view_.explanationShown = true;
 }
 
@@ -158,7 +170,7 @@ void DrillSession::setPaints(const RowPaints& paints) {
 
 void DrillSession::PaintJudgement() {
     RowPaints paints = currentPaints();
-    drill::paintJudgement(paints, questionType_, text(kAnswerField), text(kInputField), settings_.rightWord);
+    drill::paintJudgement(paints, questionType_, text(kAnswerField), text(kInputField));
     setPaints(paints);
 }
 

@@ -112,6 +112,9 @@ private:
     void ShowAnswerTexts();
     void HideAnswerTexts();
     void ShowOptionTexts();
+    // An answer or input as the captions show it: a true/false word in the pair in
+    // force, choice letters as the rows show them.
+    std::string shownAnswer(const std::string& stored) const;
     void UpdateFlagButtons();
     std::string MakeShuffleScheme();
     // Sets order_ for the current choice question, storing a new scheme when needed.

@@ -8,12 +8,10 @@
 #include "formats/ini/FontStyle.h"
 #include "formats/ini/IniFile.h"
 #include "settings/KeyDefaults.h"
+#include "store/JudgementWords.h"
 
 namespace bramel {
 
-// Indexed by the settings key RightError.
-inline constexpr std::array<const char*, 4> kRightWords = {"对", "正确", "Y", "√"};
-inline constexpr std::array<const char*, 4> kWrongWords = {"错", "错误", "N", "×"};
 inline constexpr std::array<const char*, 6> kOptionLetters = {"A", "B", "C", "D", "E", "F"};
 inline constexpr std::array<const char*, 4> kTypeNames = {"单选", "多选", "判断", "问答"};
 // The font carriers of the drill window, in the order of the settings dialog's Tags 1..4.

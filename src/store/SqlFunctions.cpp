@@ -8,6 +8,9 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <string_view>
+
+#include "store/JudgementWords.h"
 
 namespace bramel {
 namespace {
@@ -50,6 +53,15 @@ void midFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     sqlite3_result_text(ctx, reinterpret_cast<const char*>(text + from), static_cast<int>(to - from),
                         SQLITE_TRANSIENT);
+}
+
+void judgementFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_null(ctx);
+    const std::string_view word(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+    const std::optional<bool> meaning = judgementMeaning(word);
+    if (!meaning) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, *meaning ? 1 : 0);
 }
 
 std::mt19937_64& generator() {
@@ -100,6 +112,8 @@ int registerSqlFunctions(sqlite3* db) {
     int rc = sqlite3_create_function(db, "len", 1, det, nullptr, lenFunction, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "Mid", 2, det, nullptr, midFunction, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "Mid", 3, det, nullptr, midFunction, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "judgement", 1, det, nullptr, judgementFunction, nullptr, nullptr);
     // Rnd and Timer must be evaluated for every row, so they are not deterministic.
     if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "Rnd", 0, SQLITE_UTF8, nullptr, rndFunction, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "Rnd", 1, SQLITE_UTF8, nullptr, rndFunction, nullptr, nullptr);

@@ -5,6 +5,11 @@
 //   Rnd([x])             a number in [0, 1); a negative x always gives the same number
 //                        for the same x (a reseed), otherwise the next random number
 //   Timer()              seconds since local midnight, with fractions
+// and one of our own:
+//   judgement(text)      1 for a judgement word meaning true (对, 正确, Y, √), 0 for one
+//                        meaning false (错, 错误, N, ×), NULL for any other text; so
+//                        "judgement(答案)=judgement(?)" finds an answer by its meaning
+//                        whichever pair it was stored in
 struct sqlite3;
 
 namespace bramel {

@@ -9,8 +9,8 @@ std::string typeCondition(int tmlx, const std::string& rightWord, const std::str
     case 4: return " (题型<2) ";
     case 5: return " (题型<3) ";
     case 7: return " (题型=1) and (len(答案)=全选数量) ";
-    case 8: params.emplace_back(rightWord); return " (题型=2) and (答案=?) ";
-    case 9: params.emplace_back(wrongWord); return " (题型=2) and (答案=?) ";
+    case 8: params.emplace_back(rightWord); return " (题型=2) and (judgement(答案)=judgement(?)) ";
+    case 9: params.emplace_back(wrongWord); return " (题型=2) and (judgement(答案)=judgement(?)) ";
     default: return {};
     }
 }
@@ -75,11 +75,11 @@ BoundStatement gridIdsAfter(const std::string& text, std::int64_t afterId, int l
 }
 
 BoundStatement exportFalseJudgements(const std::string& wrongWord) {
-    return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(wrongWord)}};
+    return {"select 题干,答案,解析 from t where 题型=2 and judgement(答案)=judgement(?)", {Value(wrongWord)}};
 }
 
 BoundStatement exportTrueJudgements(const std::string& rightWord) {
-    return {"select 题干,答案,解析 from t where 题型=2 and 答案=?", {Value(rightWord)}};
+    return {"select 题干,答案,解析 from t where 题型=2 and judgement(答案)=judgement(?)", {Value(rightWord)}};
 }
 
 BoundStatement exportGrid(const std::string& text) {
@@ -103,8 +103,8 @@ BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::str
     case 5: out.sql += "where (收藏=True) or (标记=True)\n"; break;
     case 6: out.sql += "where (题型=3)\n"; break;
     case 7: out.sql += "where (题型=1) and (len(答案)=全选数量)\n"; break;
-    case 8: out.sql += "where (题型=2) and (答案=?)\n"; out.params.emplace_back(rightWord); break;
-    case 9: out.sql += "where (题型=2) and (答案=?) \n"; out.params.emplace_back(wrongWord); break;
+    case 8: out.sql += "where (题型=2) and (judgement(答案)=judgement(?))\n"; out.params.emplace_back(rightWord); break;
+    case 9: out.sql += "where (题型=2) and (judgement(答案)=judgement(?)) \n"; out.params.emplace_back(wrongWord); break;
     default: break;
     }
     out.sql += " order by id,纲要,题型";

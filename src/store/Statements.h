@@ -22,7 +22,9 @@ inline constexpr const char* kDrillHead = "select * FROM t ";
 inline constexpr const char* kRandomOrder = "update t set randomid=Rnd(-Timer()*[ID])";
 
 // The type condition for a question-type filter value; the judgement words of values
-// 8 and 9 are appended to `params`. Values outside 0..9 (and 6) give no condition.
+// 8 and 9 are appended to `params`, and the answers are compared with them by meaning
+// (the SQL function judgement), so an answer stored under another pair of words is
+// still found. Values outside 0..9 (and 6) give no condition.
 std::string typeCondition(int tmlx, const std::string& rightWord, const std::string& wrongWord,
                           std::vector<Value>& params);
 // The scope condition for a drill scope value; values outside 1..5 give none.
@@ -73,6 +75,7 @@ inline constexpr const char* kUpdateImported =
     "答题状态=case when 答案 is ?3 then 答题状态 end where id=?11";
 
 // --- spreadsheet exports (the rows to write; the writer makes the workbook) --------
+// The true/false questions whose answer means what the given word means.
 BoundStatement exportFalseJudgements(const std::string& wrongWord);
 BoundStatement exportTrueJudgements(const std::string& rightWord);
 inline constexpr const char* kExportAllOptionsChoice =
@@ -85,8 +88,9 @@ BoundStatement exportGrid(const std::string& text);
 BoundStatement countOf(const BoundStatement& selection);
 
 // --- Word export -----------------------------------------------------------------
-// "select * from t", the clause of export scope `dtfw` (none for 0 and unknown values),
-// then " order by id,纲要,题型".
+// "select * from t", the clause of export scope `dtfw` (none for 0 and unknown values;
+// scopes 8 and 9 compare answers with the word given by meaning), then
+// " order by id,纲要,题型".
 BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord);
 // The number of questions wordExport selects.
 BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord);

@@ -23,6 +23,8 @@ const SheetRows kSheet = {
     {"一", "简述。", "要点\n第二点", ""},                                           // clean essay
     {"一", " 首都？ ", "A", "", "北京", "上海", "广州"},                            // the stem of row 2
     {"一", "no letters", "", "", "x", "y", "z"},                                   // empty answer: no letter
+    {"一", "哪两个城市？", "c, a", "", "甲", "乙", "丙"},                           // put into its plain form
+    {"一", "第五个？", "Ｅ", "", "甲", "乙", "丙", "丁"},                            // plain form, E is empty
 };
 
 }  // namespace
@@ -34,7 +36,7 @@ TEST(ImportCheck, ListsEveryRowAsTheImportReadsItAndWarnsOfLikelyMistakes) {
 
     const ImportCheck check = checkImport(path, "正确", "错误");
     ASSERT_TRUE(check.outcome.ok) << check.outcome.message();
-    EXPECT_EQ(check.outcome.imported, 8);
+    EXPECT_EQ(check.outcome.imported, 10);
     struct Expected { int row, type; const char* answer; int options; std::vector<std::string> warnings; };
     const Expected expected[] = {
         {2, 0, "B", 4, {}},
@@ -46,6 +48,8 @@ TEST(ImportCheck, ListsEveryRowAsTheImportReadsItAndWarnsOfLikelyMistakes) {
         {7, 3, "要点\n第二点", 0, {}},
         {8, 0, "A", 3, {"题干与第2行相同"}},
         {9, 1, "", 3, {"选择题的答案“”中没有选项字母 A～F"}},
+        {10, 1, "AC", 3, {"答案已规范为 AC"}},
+        {11, 0, "E", 4, {"答案已规范为 E", "答案中的 E 指向空选项"}},
     };
     ASSERT_EQ(check.rows.size(), std::size(expected));
     for (size_t i = 0; i < check.rows.size(); ++i) {
@@ -57,7 +61,7 @@ TEST(ImportCheck, ListsEveryRowAsTheImportReadsItAndWarnsOfLikelyMistakes) {
         EXPECT_EQ(row.optionCount, expected[i].options);
         EXPECT_EQ(row.warnings, expected[i].warnings);
     }
-    EXPECT_EQ(check.warningCount, 5);
+    EXPECT_EQ(check.warningCount, 8);
     EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 0);
 
     // The real import of the same file stores what the check said.

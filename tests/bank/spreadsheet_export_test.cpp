@@ -1,7 +1,9 @@
 // The five exports on a small bank, read back by xlrd and openpyxl; the import template
 // re-imported into an empty bank gives the same questions; the judgement exports go by
-// the words in force; and a failing export leaves the file that was there byte for byte.
+// the meaning of the answers; and a failing export leaves the file that was there byte for byte.
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "bank/Importer.h"
 #include "bank/SpreadsheetExport.h"
@@ -120,17 +122,19 @@ TEST(SpreadsheetExport, TemplateReimportsAsTheSameQuestions) {
     }
 }
 
-TEST(SpreadsheetExport, JudgementExportsGoByTheWordsInForce) {
+TEST(SpreadsheetExport, JudgementExportsGoByMeaningWhateverWordsAreInForce) {
     BankFixture bank;
     seed(bank);
     bank.add({"第三章", 2, "q7 √", {}, "√", ""});
     bank.add({"第三章", 2, "q8 ×", {}, "×", ""});
-    // After a switch to √/×, answers stored as 对/错 match neither export.
-    for (const auto& [kind, stem] : {std::pair{ExportKind::TrueJudgements, "q7 √"}, {ExportKind::FalseJudgements, "q8 ×"}}) {
+    // Under √/×, answers stored as 对/错 are found too, and keep their words.
+    for (const auto& [kind, first, second] :
+         {std::tuple{ExportKind::TrueJudgements, "q3 对的", "q7 √"}, {ExportKind::FalseJudgements, "q4 错的", "q8 ×"}}) {
         ASSERT_TRUE(runExport(bank, kind, "j.xls", "√", "×"));
         const Rows rows = readBack(bank.dir.file("j.xls")).rows;
-        ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[1][0], stem);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][0], first);
+        EXPECT_EQ(rows[2][0], second);
     }
     // A word is a value, never part of the statement.
     auto written = runExport(bank, ExportKind::TrueJudgements, "j.xls", "对' or '1'='1", "错");

@@ -41,8 +41,8 @@ TEST(CliExport, EachKindInBothFormats) {
         {"export template t.xlsx", "t.xlsx", "Bramel", {"一", "一", "二", "二"}},
         {"export wrong-judgement w", "w", "Bramel", {"q3"}},
         {"export wrong-judgement w.xlsx", "w.xlsx", "Bramel", {"q3"}},
-        {"export right-judgement r.xls", "r.xls", "Bramel", {"q2"}},
-        {"export right-judgement r.xlsx", "r.xlsx", "Bramel", {"q2"}},
+        {"export right-judgement r.xls", "r.xls", "Bramel", {"q2", "q4"}},  // 对 means 正确
+        {"export right-judgement r.xlsx", "r.xlsx", "Bramel", {"q2", "q4"}},
         {"export all-choice a.xls", "a.xls", "Bramel", {"q1"}},
         {"export all-choice a.xlsx", "a.xlsx", "Bramel", {"q1"}},
     };

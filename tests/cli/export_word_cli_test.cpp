@@ -18,7 +18,7 @@ TEST(CliExportWord, WritesTheScopeOfTheSettingsWithTheirJudgementWords) {
 
     const CliRun run = runCli(bank.dir, "export-word out.docx");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "已导出 1 道题到 out.docx\n");
+    EXPECT_EQ(run.out, "已导出 2 道题到 out.docx\n");  // 对 means what 正确 means
     EXPECT_EQ(readWholeFile(bank.dir.file("out.docx")).value_or("").substr(0, 2), "PK");
 }
 

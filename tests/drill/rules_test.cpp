@@ -133,6 +133,10 @@ TEST(Judging, PaintsRightAndWrongByType) {
         {"true wrong", kTrueFalse, "对", "错", true, "ce----"},
         {"false right", kTrueFalse, "错", "错", false, "-c----"},
         {"false wrong", kTrueFalse, "错", "对", true, "ec----"},
+        {"true in another pair", kTrueFalse, "对", "正确", false, "c-----"},
+        {"false in another pair", kTrueFalse, "N", "×", false, "-c----"},
+        {"wrong across pairs", kTrueFalse, "Y", "错误", true, "ce----"},
+        {"a word of no pair, exactly", kTrueFalse, "是", "是", false, "-c----"},
         {"essay", kEssay, "text", "", false, "------"},
         {"unknown type", 7, "A", "B", false, "------"},
         {"lower case", kSingleChoice, "b", "c", true, "------"},
@@ -140,7 +144,7 @@ TEST(Judging, PaintsRightAndWrongByType) {
     for (const auto& c : cases) {
         EXPECT_EQ(answeredWrong(c.type, c.answer, c.input), c.wrong) << c.label;
         RowPaints rows{};
-        paintJudgement(rows, c.type, c.answer, c.input, "对");
+        paintJudgement(rows, c.type, c.answer, c.input);
         EXPECT_EQ(paints(rows), c.painted) << c.label;
     }
 }
@@ -150,10 +154,11 @@ TEST(Judging, ReciteModePaintsTheCorrectRows) {
     const Case cases[] = {
         {kSingleChoice, "C", "--c---"}, {kSingleChoice, "", "------"}, {kMultipleChoice, "ACD", "c-cc--"},
         {kTrueFalse, "对", "c-----"},   {kTrueFalse, "错", "-c----"},  {kEssay, "A", "------"},
+        {kTrueFalse, "√", "c-----"},    {kTrueFalse, "错误", "-c----"},
     };
     for (const auto& c : cases) {
         RowPaints rows{};
-        paintCorrectOptions(rows, c.type, c.answer, "对");
+        paintCorrectOptions(rows, c.type, c.answer);
         EXPECT_EQ(paints(rows), c.painted) << c.type << " " << c.answer;
     }
 }

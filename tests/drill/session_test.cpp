@@ -74,10 +74,10 @@ TEST(DrillStart, SelectsByTypeAndScope) {
         {1, 1, 0, "m1"},
         {5, 4, 0, "s2,m2"},
         {7, 0, 0, "m1"},                                 // every option correct
-        {8, 0, 0, "t1"},
+        {8, 0, 0, "t1,t3"},                              // true by meaning, whichever pair
         {9, 0, 0, "t2"},
-        {8, 0, 1, "t3"},                                 // 正确/错误: "对" no longer counts
-        {9, 0, 1, ""},
+        {8, 0, 1, "t1,t3"},
+        {9, 0, 1, "t2"},
         {12, 0, 0, "s1,s2,m1,m2,t1,t2,t3,q1"},
         {-1, 9, 0, "s1,s2,m1,m2,t1,t2,t3,q1"},
         {3, 0, 0, "q1"},

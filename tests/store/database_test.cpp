@@ -196,7 +196,7 @@ TEST(Statements, DrillSelectionComposesTypeAndScope) {
         {6, 3, "select * FROM t  where (答题状态 is null) order by id", 0},
         {12, -1, "select * FROM t  order by id", 0},
         {0, 5, "select * FROM t  where (题型=0)  and ( (收藏=True) or (标记=True)) order by id", 0},
-        {8, 0, "select * FROM t  where (题型=2) and (答案=?)  order by id", 1},
+        {8, 0, "select * FROM t  where (题型=2) and (judgement(答案)=judgement(?))  order by id", 1},
     };
     for (const auto& c : cases) {
         auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false);

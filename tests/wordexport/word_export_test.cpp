@@ -128,10 +128,10 @@ TEST(WordExport, ScopesSelectTheirQuestionsWithTheJudgementWordsInForce) {
     EXPECT_EQ(stems(1, "对", "错"), Calls{"全选题"});
     EXPECT_EQ(stems(6, "对", "错"), Calls{"问答题"});
     EXPECT_EQ(stems(7, "对", "错"), Calls{"全选题"});
-    EXPECT_EQ(stems(8, "对", "错"), Calls{"对题"});
-    // After the words change to 正确/错误, answers stored as 对 are no longer selected.
-    EXPECT_EQ(stems(8, "正确", "错误"), Calls{"正确题"});
-    EXPECT_EQ(stems(9, "正确", "错误"), Calls{"错误题"});
+    EXPECT_EQ(stems(8, "对", "错"), (Calls{"对题", "正确题"}));
+    // Answers go by their meaning, whichever pair of words is in force.
+    EXPECT_EQ(stems(8, "正确", "错误"), (Calls{"对题", "正确题"}));
+    EXPECT_EQ(stems(9, "√", "×"), Calls{"错误题"});
     // A word is a value, never SQL.
     EXPECT_EQ(stems(8, "x' or '1'='1", "错"), Calls{});
 }
