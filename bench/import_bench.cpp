@@ -210,10 +210,15 @@ Medians compareOnFreshBanks(const FreshBank& bank, size_t expectedRows, const st
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::string out = outDir();
+    // Benchmarks named on the command line run alone; with none named, all run.
+    const std::vector<std::string> named(argv + 1, argv + argc);
+    const auto wanted = [&](const std::string& name) {
+        return named.empty() || std::find(named.begin(), named.end(), name) != named.end();
+    };
 
-    {
+    if (wanted("import-xlsx-100k")) {
         constexpr int kRows = 100000;
         const std::string workbook = out + "/import-100k.xlsx";
         writeXlsx(workbook, kRows);
@@ -233,11 +238,12 @@ int main() {
         report("import-xlsx-100k", m.ours, m.floor);
     }
 
-    {
+    if (wanted("import-update-100k")) {
         // The learner's bank: the same 100,000 questions, answered and flagged, 1,000 of
         // them changed since (their answers), so an update has both to find and to write.
         constexpr int kRows = 100000;
         const std::string workbook = out + "/import-100k.xlsx";
+        writeXlsx(workbook, kRows);
         FreshBank bank(out + "/import-update");
         const std::string learned = out + "/import-update/learned.db";
         if (!fs::exists(learned)) {
@@ -264,7 +270,7 @@ int main() {
         report("import-update-100k", a[a.size() / 2], b[b.size() / 2]);
     }
 
-    {
+    if (wanted("import-xls-60k")) {
         constexpr int kRows = 60000;
         const std::string workbook = out + "/import-60k.xls";
         writeXls(workbook, kRows);
@@ -280,7 +286,7 @@ int main() {
         report("import-xls-60k", m.ours, m.floor);
     }
 
-    {
+    if (wanted("import-docx-10k")) {
         constexpr int kQuestions = 10000;
         const std::string source = bankWith(kQuestions);
         const std::string document = out + "/import-docx-10k.docx";

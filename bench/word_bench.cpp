@@ -105,7 +105,7 @@ size_t readRows(const std::string& bank) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(bank.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, statements::wordExport(0, "对", "错").sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, statements::wordExport(0, "对", "错", {}).sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     size_t bytes = 0;
     const int columns = sqlite3_column_count(st);

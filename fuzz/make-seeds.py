@@ -118,6 +118,11 @@ def main(outdir):
         put(os.path.join(outdir, "csv_fuzzer"), name + ".utf8.csv", b"\xef\xbb\xbf" + text.encode())
         put(os.path.join(outdir, "csv_fuzzer"), name + ".gbk.csv", text.encode("gbk"))
 
+    documents = os.path.join(HERE, "..", "tests", "bank", "documents")
+    for name in ["libreoffice-numbered.docx", "libreoffice-numbered.odt"]:
+        with open(os.path.join(documents, name), "rb") as f:
+            put(os.path.join(outdir, "document_fuzzer"), name + ".parts", parts_of(f.read()))
+
     ini = ("[Option]\r\nTmlx=4\r\nstfw=2\r\nSkip=1\r\nRightError=1\r\nBackColor=32896\r\nTG_FontSize=14\r\n"
            "TG_Fontname=黑体\r\nAA_FontStyle=[fsBold,fsItalic]\r\ndtfw=0\r\nTab1=0x1F\r\ntab3=-3\r\n"
            "fGYMC_fontname=宋体\r\nJX_FontColor=255\r\n; a comment\r\n\r\n[Other]\r\nTmlx=9\r\n")

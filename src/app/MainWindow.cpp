@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AboutWindow.h"
@@ -171,6 +172,12 @@ void TfrmMain::FormResize() {
 }
 
 bool TfrmMain::event(QEvent* event) {
+    // A bank that cannot be written says why once, over the window, and the window goes
+    // on for viewing; every command that would write is then refused with the same words.
+    if (event->type() == QEvent::Show && !toldReadOnly_ && context_.db.readOnly()) {
+        toldReadOnly_ = true;
+        QTimer::singleShot(0, this, [this] { context_.errors.show(context_.db.writeRefusal(), this); });
+    }
     // Every key press is offered to the shortcuts first, and a Ctrl+letter shortcut
     // then eats the press: only this offer is sure to pass here.
     if (event->type() == QEvent::ShortcutOverride) {

@@ -69,6 +69,7 @@ private:
     DrillPanel* drill_;
     // Letter keys pressed while Ctrl was held: their release must not answer.
     QSet<int> pressedWithCtrl_;
+    bool toldReadOnly_ = false;
 };
 
 }  // namespace bramel

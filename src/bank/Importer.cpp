@@ -13,6 +13,13 @@ constexpr int kReadStretch = 4096;
 
 ImportReport failure(int row, std::string reason) { return ImportReport::failed(row, std::move(reason)); }
 
+// When the bank cannot be written (disk full, read-only, held by another program), no
+// question is to blame.
+ImportReport bankFailure(const Status& s, std::string what) {
+    if (s.cannotWrite()) return failure(-1, s.message() + "，题库没有改变");
+    return failure(-1, std::move(what) + s.message());
+}
+
 // A failure at a question of `plan`: its paragraph for a document.
 ImportReport failureAt(const ImportPlan& plan, int position, std::string reason) {
     ImportReport report = failure(position, std::move(reason));
@@ -53,26 +60,26 @@ Status bindUpdate(Statement& statement, const ImportedQuestion& q, std::int64_t 
 ImportReport writePlan(Database& db, const ImportPlan& plan, const ImportOptions& options, int& row) {
     // The emptying, every row and the option counts stand or fall together.
     auto transaction = Transaction::begin(db);
-    if (!transaction) return failure(-1, "题库无法写入：" + transaction.message());
+    if (!transaction) return bankFailure(transaction.status(), "题库无法写入：");
     if (options.emptyFirst) {
-        if (Status s = db.execute(statements::kEmptyBank); !s) return failure(-1, "无法清空题库：" + s.message());
+        if (Status s = db.execute(statements::kEmptyBank); !s) return bankFailure(s, "无法清空题库：");
     }
     // The option counts run before the new rows arrive, and each new row carries the
     // count they would give it: the bank ends as if they had run last, without every
     // new multiple-choice row being rewritten four times.
     for (const char* count : statements::kOptionCounts) {
-        if (Status s = db.execute(count); !s) return failure(-1, "无法更新全选数量：" + s.message());
+        if (Status s = db.execute(count); !s) return bankFailure(s, "无法更新全选数量：");
     }
     std::optional<BankMatch> match;
     if (options.updateExisting) {
         auto found = matchBank(db, plan);
-        if (!found) return failure(-1, "无法读取题库中的题目：" + found.message());
+        if (!found) return bankFailure(found.status(), "无法读取题库中的题目：");
         match = std::move(*found);
     }
     auto insert = Statement::prepare(db, statements::importRow());
-    if (!insert) return failure(-1, "题库无法写入：" + insert.message());
+    if (!insert) return bankFailure(insert.status(), "题库无法写入：");
     auto update = Statement::prepare(db, statements::kUpdateImported);
-    if (!update) return failure(-1, "题库无法写入：" + update.message());
+    if (!update) return bankFailure(update.status(), "题库无法写入：");
 
     const int total = static_cast<int>(plan.questions.size());
     for (int i = 0; i < total; ++i) {
@@ -83,12 +90,13 @@ ImportReport writePlan(Database& db, const ImportPlan& plan, const ImportOptions
         if (id == 0) s = bindQuestion(*insert, read.question);
         else if (match->changed[static_cast<size_t>(i)]) s = bindUpdate(*update, read.question, id);
         if (s && (id == 0 || match->changed[static_cast<size_t>(i)])) s = (id == 0 ? *insert : *update).run();
-        if (!s) return failureAt(plan, row, "题库拒绝写入这一题：" + s.message());
+        if (!s) return s.cannotWrite() ? bankFailure(s, "") : failureAt(plan, row, "题库拒绝写入这一题：" + s.message());
         if (options.progress && (i + 1) % kProgressEvery == 0) options.progress(i + 1);
     }
     if (options.progress && total % kProgressEvery != 0) options.progress(total);
 
-    if (Status s = (*transaction)->commit(); !s) return failureAt(plan, row, "题库无法保存导入的记录：" + s.message());
+    if (Status s = (*transaction)->commit(); !s)
+        return s.cannotWrite() ? bankFailure(s, "") : failureAt(plan, row, "题库无法保存导入的记录：" + s.message());
 
     ImportReport report;
     report.ok = true;
@@ -109,6 +117,8 @@ ImportReport readAll(const std::string& path, const ImportOptions& options, Impo
     reading.warn = false;
     reading.stopAtUnreadable = true;
     auto reader = ImportReading::open(path, reading);
+    // A workbook refused for its size was never read: no sheet row to name.
+    if (!reader && reader.status().kind() == Status::Kind::TooLarge) return failure(-1, reader.message());
     if (!reader) return ImportReport::unreadable(reader.message());
     while ((*reader)->readMore(plan, kReadStretch)) row = plan.questions.empty() ? row : plan.questions.back().position;
     if ((*reader)->stopped()) return failureAt(plan, plan.unreadable.back().paragraph, plan.unreadable.back().reason);

@@ -37,8 +37,8 @@ struct ImportReport {
     int unchanged = 0;
     bool wasUpdate = false;
     // Sheet row of the failure (for a document the paragraph); 0: the file could not be
-    // read; -1: nothing was written (the bank refused to start the import, or a document
-    // holds questions its rules cannot read).
+    // read; -1: no row is to blame (the bank cannot be written, the workbook was refused
+    // for its size, or a document holds questions its rules cannot read).
     int failedRow = 0;
     bool inDocument = false;  // failedRow is a paragraph
     std::string reason;   // why, in words for the user

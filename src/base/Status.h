@@ -9,11 +9,24 @@ namespace bramel {
 
 class Status {
 public:
+    // What kind of failure, for the few callers that word a failure differently by its
+    // kind; every failure carries its whole message whatever its kind.
+    enum class Kind {
+        Failed,    // anything else
+        DiskFull,  // the medium refuses writes ...
+        ReadOnly,  // ... (read-only file, folder or file system)
+        Busy,      // ... (held by another program)
+        TooLarge,  // input refused for its size before it was read
+    };
+
     Status() = default;
     static Status Ok() { return Status(); }
-    static Status Error(std::string message) { return Status(std::move(message)); }
+    static Status Error(std::string message, Kind kind = Kind::Failed) { return Status(std::move(message), kind); }
 
     bool ok() const { return !message_.has_value(); }
+    Kind kind() const { return kind_; }
+    // The failure is the medium's, not the data's: nothing could be written.
+    bool cannotWrite() const { return kind_ == Kind::DiskFull || kind_ == Kind::ReadOnly || kind_ == Kind::Busy; }
     explicit operator bool() const { return ok(); }
     // Empty when ok().
     const std::string& message() const {
@@ -22,8 +35,9 @@ public:
     }
 
 private:
-    explicit Status(std::string message) : message_(std::move(message)) {}
+    Status(std::string message, Kind kind) : message_(std::move(message)), kind_(kind) {}
     std::optional<std::string> message_;
+    Kind kind_ = Kind::Failed;
 };
 
 template <typename T>

@@ -61,14 +61,11 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The working folder's bank, for the commands that only read it: a folder without one
-// gets none made. Null once the reason is on standard error.
+// The working folder's bank, for the commands that only read it: opened read-only, so a
+// folder without one gets none made and a bank on read-only media can still be read.
+// Null once the reason is on standard error.
 std::unique_ptr<bramel::Database> openExistingBank() {
-    if (!isRegularFile(bramel::kBankFileName)) {
-        std::cerr << "找不到题库文件 " << bramel::kBankFileName << "\n";
-        return nullptr;
-    }
-    auto db = bramel::Database::open(bramel::kBankFileName);
+    auto db = bramel::Database::open(bramel::kBankFileName, bramel::Database::Access::ReadOnly);
     if (!db) {
         std::cerr << db.message() << "\n";
         return nullptr;

@@ -30,7 +30,8 @@ Status DrillSession::start(const DisplaySettings& settings) {
     if (settings.randomTm)
         if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
     auto opened = Recordset::open(db_, statements::drillSelection(settings.tmlx, settings.stfw, settings.rightWord,
-                                                                  settings.wrongWord, settings.randomTm));
+                                                                  settings.wrongWord, settings.randomTm,
+                                                                  settings.chapters));
     if (!opened) return opened.status();
     set_ = std::move(opened.value());
     if (Status s = ShowQuestion(); !s) {
@@ -361,7 +362,7 @@ Result<std::vector<AnswerStatus>> DrillSession::answerStatuses() {
             if (at >= 0 && sqlite3_column_type(raw, 1) == SQLITE_INTEGER)
                 out[static_cast<size_t>(at)] = statusOf(sqlite3_column_int64(raw, 1));
         }
-        if (rc != SQLITE_DONE) return Status::Error(db_.lastError());
+        if (rc != SQLITE_DONE) return db_.lastFailure();
         return out;
     }
 

@@ -23,6 +23,7 @@ DisplaySettings readDisplaySettings(const IniFile& ini) {
     s.showGyOnTitle = ini.readBool("ShowGyOnTitle", defaultInForce("ShowGyOnTitle", 0) != 0);
     s.shuffleOptions = ini.readBool("RandomOptions", false);
     s.autoFavorite = ini.readBool("AutoFavorite", false);
+    s.chapters = readChapters(ini);
     const int pair = judgementPairIndex(ini.readInteger("RightError", 0));
     s.rightWord = kRightWords[static_cast<size_t>(pair)];
     s.wrongWord = kWrongWords[static_cast<size_t>(pair)];

@@ -4,7 +4,9 @@
 // default. The main window applies it; nothing here knows a widget.
 #include <array>
 #include <string>
+#include <vector>
 
+#include "formats/ini/ChaptersText.h"
 #include "formats/ini/FontStyle.h"
 #include "formats/ini/IniFile.h"
 #include "settings/KeyDefaults.h"
@@ -26,6 +28,7 @@ struct DisplaySettings {
     bool showGyOnTitle = true;
     bool shuffleOptions = false;  // RandomOptions, "选项乱序"
     bool autoFavorite = false;
+    std::vector<std::string> chapters;  // Chapters: the outlines drilled, none for all
     std::string rightWord = kRightWords[0];
     std::string wrongWord = kWrongWords[0];
     int backColor = kOlive;

@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "formats/ini/ChaptersText.h"
+#include "settings/BankOutlines.h"
+#include "settings/ChapterListBox.h"
 #include "settings/ColorBox.h"
 #include "settings/DisplaySettings.h"
 #include "settings/FontLabel.h"
@@ -38,7 +41,7 @@ QGroupBox* groupBox(const char* name, const QString& caption, QWidget* parent) {
 bool isSettingsControl(const QWidget* w) {
     if (w->objectName().isEmpty()) return false;
     if (auto* label = qobject_cast<const FontLabel*>(w)) return label->tag() > 0;
-    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const RadioGroupBox*>(w) ||
+    return qobject_cast<const ChapterListBox*>(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const RadioGroupBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QRadioButton*>(w) || qobject_cast<const ColorBox*>(w);
 }
@@ -113,7 +116,14 @@ Tfrm_set::Tfrm_set(AppContext& context, const FontPreviewTargets& preview, QWidg
 }
 
 void Tfrm_set::buildDrillPage(QWidget* page) {
-    auto* column = new QVBoxLayout(page);
+    auto* sides = new QHBoxLayout(page);
+    auto* column = new QVBoxLayout();
+    sides->addLayout(column, 1);
+    Chapters = new ChapterListBox("Chapters", page);
+    Chapters->setMinimumWidth(220);
+    auto outlines = bankOutlines(context_.db);
+    if (context_.errors.show(outlines.status(), parentWidget())) Chapters->setOutlines(outlines.value());
+    sides->addWidget(Chapters);
     column->addWidget(new RadioGroupBox("Stfw", "范围", {"全部", "收藏", "做错", "未做", "标志", "收+标"}, 6, page));
     column->addWidget(new RadioGroupBox("tmlx", "题型",
                                         {"单", "多", "判", "问答", "选择", "单多判", "全部", "全选多选", "正确判断",
@@ -272,6 +282,8 @@ void Tfrm_set::FormCreate() {
             b->setColor(ini.readInteger(key, missing));
         else if (auto* l = qobject_cast<FontLabel*>(w))
             l->setFontSpec(readFont(ini, key));
+        else if (auto* chapters = qobject_cast<ChapterListBox*>(w))
+            chapters->setCheckedChapters(TextToChapters(ini.readWholeString(key, "")));
     }
     if (preview_.explanation) copyFont(preview_.explanation, JX);
 }
@@ -298,6 +310,8 @@ void Tfrm_set::btn_okClick() {
             entries.addInteger(key, b->color());
         else if (auto* l = qobject_cast<FontLabel*>(w))
             entries.addFont(key, l->fontSpec());
+        else if (auto* chapters = qobject_cast<ChapterListBox*>(w))
+            entries.addText(key, ChaptersToText(chapters->checkedChapters()));
     }
     entries.addFont("JX", JX->fontSpec());
     // All keys or none: a refused write leaves the file as it was and the dialog open.

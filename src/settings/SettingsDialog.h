@@ -14,6 +14,7 @@
 
 namespace bramel {
 
+class ChapterListBox;
 class FontLabel;
 
 class Tfrm_set : public QDialog {
@@ -26,6 +27,7 @@ public:
     QPushButton* btn_ok;
     QPushButton* btn_cancel;
     FontLabel* JX;
+    ChapterListBox* Chapters;
 
 public slots:
     void btn_okClick();

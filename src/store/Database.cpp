@@ -6,37 +6,100 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 
+#include "store/BankFault.h"
 #include "store/SqlFunctions.h"
 
 namespace bramel {
+
+// Makes connections for the open sequence below.
+class Connector {
+public:
+    // `target` is a plain path or, with SQLITE_OPEN_URI in `flags`, a file: URI.
+    static Result<std::unique_ptr<Database>> connect(const std::string& target, int flags, const std::string& path,
+                                                     Status writeRefusal);
+};
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr const char* kOpenedForReadingText = "题库只为查看而打开，不能写入";
 
-Status sqliteError(sqlite3* db, const std::string& what) {
-    return Status::Error(what + (db ? std::string(sqlite3_errmsg(db)) : std::string("out of memory")));
+std::string walOf(const std::string& path) { return path + "-wal"; }
+std::string shmOf(const std::string& path) { return path + "-shm"; }
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool fileExists(const std::string& path) {
+// What lies at the bank's path and beside it, from stat alone: nothing here opens them.
+struct BankFiles {
+    bool exists = false;
+    bool folder = false;
+    bool regular = false;
+    bool wal = false;
+    off_t walSize = 0;
+    bool shm = false;
+};
+
+BankFiles inspect(const std::string& path) {
+    BankFiles files;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) == 0) {
+        files.exists = true;
+        files.folder = S_ISDIR(st.st_mode);
+        files.regular = S_ISREG(st.st_mode);
+    }
+    if (::stat(walOf(path).c_str(), &st) == 0) {
+        files.wal = true;
+        files.walSize = st.st_size;
+    }
+    files.shm = ::stat(shmOf(path).c_str(), &st) == 0;
+    return files;
+}
+
+// Whether a file can be made beside `path` (false on read-only media too).
+bool folderTakesFiles(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// A file: URI for `path` with `query`; every byte that could be read as URI syntax is
+// escaped.
+std::string fileUri(const std::string& path, const std::string& query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+Status failure(sqlite3* db, const std::string& what) {
+    const Status cause = sqliteFailure(db);
+    return Status::Error(what + cause.message(), cause.kind());
 }
 
 Status configure(sqlite3* db, const std::string& path) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (registerSqlFunctions(db) != SQLITE_OK) return sqliteError(db, "无法打开题库 " + path + "：");
+    sqlite3_extended_result_codes(db, 1);
+    if (registerSqlFunctions(db) != SQLITE_OK) return failure(db, "无法打开题库 " + path + "：");
     return Status::Ok();
 }
 
 Status exec(sqlite3* db, const char* sql, const std::string& what) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return Status::Ok();
-    std::string message = what + (err ? err : sqlite3_errmsg(db));
-    sqlite3_free(err);
-    return Status::Error(message);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return Status::Ok();
+    return failure(db, what);
 }
-
 // Brings a bank made by an earlier version up to date. Only views change, and in one
 // transaction, so a failure leaves the bank as it was. A second process upgrading the
 // same bank at the same moment waits for the first and then finds nothing to do.
@@ -97,42 +160,144 @@ Status checkBankSchema(Database& db) {
 
 }  // namespace
 
-Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
-    const bool existed = fileExists(path);
+// The open sequence. Each step is one function; the order is what keeps a bank safe.
+
+Result<std::unique_ptr<Database>> Connector::connect(const std::string& target, int flags, const std::string& path,
+                                                     Status writeRefusal) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        Status s = sqliteError(db, (existed ? "无法打开题库文件 " : "无法创建题库文件 ") + path + "：");
+    if (sqlite3_open_v2(target.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Status s = failure(db, "无法打开题库 " + path + "：");
         sqlite3_close(db);
         return s;
     }
-    std::unique_ptr<Database> out(new Database(db, path));
+    std::unique_ptr<Database> out(new Database(db, path, std::move(writeRefusal)));
     if (Status s = configure(db, path); !s) return s;
-
-    if (existed) {
-        // Only reads until here: a file that is not a bank must stay as it was, and even
-        // the switch to WAL below rewrites its header.
-        if (Status s = checkBankSchema(*out); !s) return Status::Error("文件 " + path + " 不是题库：" + s.message());
-    }
-    if (Status s = exec(db, statements::kJournalWal, "无法打开题库 " + path + "："); !s) return s;
-    if (Status s = exec(db, statements::kSynchronousFull, "无法打开题库 " + path + "："); !s) return s;
-    if (existed) return upgrade(std::move(out));
-    {
-        const std::string what = "无法创建题库文件 " + path + "：";
-        Status s = exec(db, statements::kBegin, what);
-        if (s) s = exec(db, statements::kSchema, what);
-        if (s) s = exec(db, statements::countViews().c_str(), what);
-        if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
-        if (s) s = exec(db, statements::kCommit, what);
-        if (!s) {
-            out.reset();
-            ::unlink(path.c_str());
-            ::unlink((path + "-wal").c_str());
-            ::unlink((path + "-shm").c_str());
-            return s;
-        }
-    }
     return out;
+}
+
+namespace {
+
+// A connection that reads and never writes a byte of the bank, its log or its index:
+// the one that decides whether the file is a bank at all.
+//  - With an index beside it, the index is only read (SQLite copies it to memory).
+//  - With neither an index nor a log, nobody has the file open (an open connection
+//    keeps both), so the file is read as it lies, with no index and no locks.
+//  - A log without an index is read the usual way, which makes the index SQLite needs
+//    to read the log (its content is rebuilt by whoever opens the file next).
+Result<std::unique_ptr<Database>> inspectingConnection(const std::string& path, const BankFiles& files) {
+    const std::string query = files.shm                 ? "mode=ro&readonly_shm=1"
+                              : files.walSize == 0 ? "mode=ro&immutable=1"
+                                                   : "mode=ro";
+    return Connector::connect(fileUri(path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path,
+                              Status::Error(kReadOnlyText, Status::Kind::ReadOnly));
+}
+
+// The refusal of a file that is not a bank, naming a log beside it that may be the cause.
+Status notABank(const std::string& path, const BankFiles& files, const std::string& why) {
+    std::string message = "文件 " + path + " 不是题库：" + why;
+    if (files.walSize > 0) message += "\n旁边的 " + baseName(walOf(path)) + " 可能不属于这个题库：把它移走后再试";
+    return Status::Error(message);
+}
+
+// A log that only an index made beside it could read, in a folder that takes no file.
+Status logUnreadable(const std::string& path) {
+    return Status::Error("无法读取题库 " + path + "：所在文件夹只读，而读取旁边的 " + baseName(walOf(path)) +
+                             "需要在这里建立 " + baseName(shmOf(path)),
+                         Status::Kind::ReadOnly);
+}
+
+Status readFailure(const std::string& path, const Status& cause) {
+    return Status::Error("无法读取题库 " + path + "：" + cause.message(), cause.kind());
+}
+
+// Whether the file at `path` is a bank, read on its own connection that is closed again.
+Status checkIsBank(const std::string& path, const BankFiles& files) {
+    auto inspecting = inspectingConnection(path, files);
+    if (!inspecting) return inspecting.status();
+    const Status s = checkBankSchema(**inspecting);
+    if (s) return s;
+    if (!s.cannotWrite()) return notABank(path, files, s.message());
+    if (s.kind() != Status::Kind::Busy && files.walSize > 0 && !files.shm) return logUnreadable(path);
+    return readFailure(path, s);
+}
+
+// A reading connection for a bank that passed the check. Where the folder cannot hold
+// the index SQLite needs (read-only media, a folder of another user, a full disk) and
+// there is no log to apply, the file is read as it lies, without index or locks.
+Result<std::unique_ptr<Database>> readingConnection(const std::string& path, const Status& refusal) {
+    auto reading = Connector::connect(fileUri(path, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path, refusal);
+    if (!reading) return reading;
+    auto probe = (*reading)->scalar(statements::kReadSchemaVersion);
+    if (probe) return reading;
+    const Status& cause = probe.status();
+    const BankFiles files = inspect(path);
+    const bool noIndexHere = cause.kind() == Status::Kind::ReadOnly || cause.kind() == Status::Kind::DiskFull ||
+                             !folderTakesFiles(path);
+    if (!noIndexHere) return readFailure(path, cause);
+    if (files.walSize > 0) return files.shm ? readFailure(path, cause) : logUnreadable(path);
+    return Connector::connect(fileUri(path, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path,
+                              refusal);
+}
+
+// The writing connection: the bank switched to its log and brought up to date. A
+// failure because the bank cannot be written says why by its kind.
+Result<std::unique_ptr<Database>> writingConnection(const std::string& path) {
+    auto writing = Connector::connect(path, SQLITE_OPEN_READWRITE, path, Status::Ok());
+    if (!writing) return writing;
+    sqlite3* db = (*writing)->handle();
+    // SQLite opens a file it may not write read-only without a word.
+    if (sqlite3_db_readonly(db, "main") == 1) return Status::Error(kReadOnlyText, Status::Kind::ReadOnly);
+    const std::string what = "无法打开题库 " + path + "：";
+    if (Status s = exec(db, statements::kJournalWal, what); !s) return s;
+    if (Status s = exec(db, statements::kSynchronousFull, what); !s) return s;
+    return upgrade(std::move(*writing));
+}
+
+// A new bank with its schema; a failure leaves no file behind.
+Result<std::unique_ptr<Database>> createBank(const std::string& path) {
+    auto created = Connector::connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path, Status::Ok());
+    if (!created) return Status::Error("无法创建题库文件 " + path + "：" + created.message(), created.status().kind());
+    sqlite3* db = (*created)->handle();
+    const std::string what = "无法创建题库文件 " + path + "：";
+    Status s = exec(db, statements::kJournalWal, what);
+    if (s) s = exec(db, statements::kSynchronousFull, what);
+    if (s) s = exec(db, statements::kBegin, what);
+    if (s) s = exec(db, statements::kSchema, what);
+    if (s) s = exec(db, statements::countViews().c_str(), what);
+    if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
+    if (s) s = exec(db, statements::kCommit, what);
+    if (!s) {
+        created->reset();
+        ::unlink(path.c_str());
+        ::unlink(walOf(path).c_str());
+        ::unlink(shmOf(path).c_str());
+        return s;
+    }
+    return created;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Database>> Database::open(const std::string& path, Access access) {
+    const BankFiles files = inspect(path);
+    if (files.folder) return Status::Error("无法打开题库：" + baseName(path) + " 是一个文件夹");
+    if (!files.exists) {
+        if (access == Access::ReadOnly) return Status::Error("找不到题库文件 " + path);
+        return createBank(path);
+    }
+    if (!files.regular) return notABank(path, files, "它不是普通文件。");
+    if (Status s = checkIsBank(path, files); !s) return s;
+    if (access == Access::ReadOnly)
+        return readingConnection(path, Status::Error(kOpenedForReadingText, Status::Kind::ReadOnly));
+    auto writing = writingConnection(path);
+    if (writing) return writing;
+    switch (writing.status().kind()) {
+    case Status::Kind::ReadOnly: return readingConnection(path, Status::Error(kReadOnlyText, Status::Kind::ReadOnly));
+    case Status::Kind::DiskFull:
+        return readingConnection(path, Status::Error(std::string(kDiskFullText) + "（只能查看、统计和导出）",
+                                                     Status::Kind::DiskFull));
+    default: return writing;
+    }
 }
 
 Database::~Database() { sqlite3_close_v2(db_); }
@@ -171,14 +336,18 @@ Result<std::vector<std::vector<Value>>> Database::rows(const std::string& sql, c
 
 std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
-std::string Database::lastError() const { return sqlite3_errmsg(db_); }
+Status Database::lastFailure() const { return sqliteFailure(db_); }
 
 // --- Statement -------------------------------------------------------------------
 
 Result<Statement> Statement::prepare(Database& db, const std::string& sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &s, nullptr) != SQLITE_OK)
-        return Status::Error(db.lastError());
+        return db.lastFailure();
+    if (db.readOnly() && !sqlite3_stmt_readonly(s)) {
+        sqlite3_finalize(s);
+        return db.writeRefusal();
+    }
     return Statement(&db, s);
 }
 
@@ -209,21 +378,21 @@ Status Statement::bind(int index, const Value& v) {
         const auto& text = std::get<std::string>(v.raw());
         rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
-    return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
+    return rc == SQLITE_OK ? Status::Ok() : db_->lastFailure();
 }
 
 Status Statement::bindText(int index, std::string_view text) {
     // An empty view may have no data at all, which SQLite would bind as NULL.
     const char* data = text.data() ? text.data() : "";
     const int rc = sqlite3_bind_text(stmt_, index, data, static_cast<int>(text.size()), SQLITE_STATIC);
-    return rc == SQLITE_OK ? Status::Ok() : Status::Error(db_->lastError());
+    return rc == SQLITE_OK ? Status::Ok() : db_->lastFailure();
 }
 
 Result<bool> Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    Status error = Status::Error(db_->lastError());
+    Status error = db_->lastFailure();
     sqlite3_reset(stmt_);
     return error;
 }

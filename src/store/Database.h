@@ -3,6 +3,11 @@
 // Opening creates a missing bank with its schema, refuses a file that is not a bank
 // (leaving it untouched), and registers the SQL functions len, Mid, Rnd and Timer.
 // Every statement runs in its own transaction unless a Transaction is open.
+//
+// Whether a file is a bank is decided on a read-only connection, before anything opens
+// it for writing: SQLite takes any `-wal` beside a file for the file's own and, on a
+// read-write connection, copies it into the file, so a log left by another database would
+// destroy the bank. A refused file and its `-wal` and `-shm` keep their bytes.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,14 +26,31 @@ inline constexpr const char* kBankFileName = "qbk.db";
 
 class Database {
 public:
-    // Opens (or creates) the bank at `path`. Errors name the file.
-    static Result<std::unique_ptr<Database>> open(const std::string& path);
+    enum class Access {
+        // Creates a missing bank. A bank that cannot be written (read-only file or
+        // folder, full disk) is opened read-only and writeRefusal() says why.
+        ReadWrite,
+        // Never creates, never writes the bank or its log: for the commands that only
+        // read, so a bank on read-only media can be counted and exported.
+        ReadOnly,
+    };
+
+    // Opens (or creates) the bank at `path`. Errors name the file and the cause: a
+    // folder in its place, not a bank or damaged (and a `-wal` beside it that may belong
+    // to another file), a full disk, a read-only folder SQLite cannot read from, a bank
+    // held by another program.
+    static Result<std::unique_ptr<Database>> open(const std::string& path, Access access = Access::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
+    // Ok when the bank can be written; otherwise why not, in the user's words, of kind
+    // ReadOnly or DiskFull. On a bank that cannot be written, every statement that would
+    // write is refused with this before it reaches the file.
+    const Status& writeRefusal() const { return writeRefusal_; }
+    bool readOnly() const { return !writeRefusal_.ok(); }
 
     Status execute(const std::string& sql, const std::vector<Value>& params = {});
     Status execute(const BoundStatement& s) { return execute(s.sql, s.params); }
@@ -38,13 +60,16 @@ public:
     Result<std::vector<std::vector<Value>>> rows(const std::string& sql,
                                                  const std::vector<Value>& params = {});
     std::int64_t lastInsertId() const;
-    // The database's own message for the last failure.
-    std::string lastError() const;
+    // The last failure, in the user's words (store/BankFault).
+    Status lastFailure() const;
 
 private:
-    Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    Database(sqlite3* db, std::string path, Status writeRefusal)
+        : db_(db), path_(std::move(path)), writeRefusal_(std::move(writeRefusal)) {}
+    friend class Connector;  // the open sequence in Database.cpp
     sqlite3* db_;
     std::string path_;
+    Status writeRefusal_;
 };
 
 // A prepared statement that finalizes itself. Binding and stepping report failures

@@ -15,7 +15,7 @@ Result<std::unique_ptr<Recordset>> Recordset::open(Database& db, const BoundStat
     sqlite3_stmt* raw = select->raw();
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) rs->ids_.push_back(sqlite3_column_int64(raw, 0));
-    if (rc != SQLITE_DONE) return Status::Error(db.lastError());
+    if (rc != SQLITE_DONE) return db.lastFailure();
     auto fetch = rs->cached(statements::kRowById);
     if (!fetch) return fetch.status();
     for (int i = 0; i < fetch.value()->columnCount(); ++i) rs->names_.push_back(fetch.value()->columnName(i));

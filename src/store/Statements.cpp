@@ -26,20 +26,60 @@ std::string scopeCondition(int stfw) {
     }
 }
 
-BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord,
-                              const std::string& wrongWord, bool randomOrder) {
+namespace {
+
+// A JSON array of texts, for json_each: quotes, backslashes and control characters
+// escaped, everything else as it is.
+std::string jsonTextArray(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += ',';
+        out += '"';
+        for (const char c : texts[i]) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (byte < 0x20) {
+                constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0x0F];
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+}  // namespace
+
+std::string chapterCondition(const std::vector<std::string>& chapters, std::vector<Value>& params) {
+    if (chapters.empty()) return {};
+    params.emplace_back(jsonTextArray(chapters));
+    return " (coalesce(纲要,'') in (select value from json_each(?)))";
+}
+
+BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, const std::string& wrongWord,
+                              bool randomOrder, const std::vector<std::string>& chapters) {
     BoundStatement out;
     out.sql = kDrillHead;
     const std::string type = typeCondition(tmlx, rightWord, wrongWord, out.params);
     const std::string scope = scopeCondition(stfw);
-    if (!type.empty() || !scope.empty()) out.sql += " where";
+    if (!type.empty() || !scope.empty() || !chapters.empty()) out.sql += " where";
     if (!type.empty()) {
         out.sql += type;
         // The scope is one whole: "favourite or marked" must not become a third
         // alternative beside the type condition.
         if (!scope.empty()) out.sql += " and (" + scope + ")";
-    } else {
-        out.sql += scope;
+    } else if (!scope.empty()) {
+        out.sql += chapters.empty() ? scope : " (" + scope + ")";
+    }
+    if (!chapters.empty()) {
+        if (!type.empty() || !scope.empty()) out.sql += " and";
+        out.sql += chapterCondition(chapters, out.params);
     }
     out.sql += randomOrder ? " order by randomid" : " order by id";
     return out;
@@ -101,27 +141,37 @@ BoundStatement countOf(const BoundStatement& selection) {
     return {"select count(*) from (" + selection.sql + ")", selection.params};
 }
 
-BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord) {
+BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord,
+                          const std::vector<std::string>& chapters) {
     BoundStatement out;
     out.sql = "select * from t\n";
+    std::string scope;
     switch (dtfw) {
-    case 1: out.sql += "where (收藏=True)\n"; break;
-    case 2: out.sql += "where (答题状态=1)\n"; break;
-    case 3: out.sql += "where (答题状态 is null)\n"; break;
-    case 4: out.sql += "where (标记=True)\n"; break;
-    case 5: out.sql += "where (收藏=True) or (标记=True)\n"; break;
-    case 6: out.sql += "where (题型=3)\n"; break;
-    case 7: out.sql += "where (题型=1) and (len(答案)=全选数量)\n"; break;
-    case 8: out.sql += "where (题型=2) and (judgement(答案)=judgement(?))\n"; out.params.emplace_back(rightWord); break;
-    case 9: out.sql += "where (题型=2) and (judgement(答案)=judgement(?)) \n"; out.params.emplace_back(wrongWord); break;
+    case 1: scope = "(收藏=True)"; break;
+    case 2: scope = "(答题状态=1)"; break;
+    case 3: scope = "(答题状态 is null)"; break;
+    case 4: scope = "(标记=True)"; break;
+    case 5: scope = "(收藏=True) or (标记=True)"; break;
+    case 6: scope = "(题型=3)"; break;
+    case 7: scope = "(题型=1) and (len(答案)=全选数量)"; break;
+    case 8: scope = "(题型=2) and (judgement(答案)=judgement(?))"; out.params.emplace_back(rightWord); break;
+    case 9: scope = "(题型=2) and (judgement(答案)=judgement(?)) "; out.params.emplace_back(wrongWord); break;
     default: break;
     }
+    const std::string chapter = chapterCondition(chapters, out.params);
+    if (!scope.empty() && !chapter.empty())
+        out.sql += "where (" + scope + ") and" + chapter + "\n";
+    else if (!scope.empty())
+        out.sql += "where " + scope + "\n";
+    else if (!chapter.empty())
+        out.sql += "where" + chapter + "\n";
     out.sql += " order by id,纲要,题型";
     return out;
 }
 
-BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord) {
-    BoundStatement rows = wordExport(dtfw, rightWord, wrongWord);
+BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord,
+                               const std::vector<std::string>& chapters) {
+    BoundStatement rows = wordExport(dtfw, rightWord, wrongWord, chapters);
     return {"select count(*) from (" + rows.sql + ")", std::move(rows.params)};
 }
 

@@ -29,9 +29,15 @@ std::string typeCondition(int tmlx, const std::string& rightWord, const std::str
                           std::vector<Value>& params);
 // The scope condition for a drill scope value; values outside 1..5 give none.
 std::string scopeCondition(int stfw);
-// The whole drill selection. With `randomOrder` the rows follow `randomid`, else `id`.
-BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord,
-                              const std::string& wrongWord, bool randomOrder);
+// The chapter condition: 纲要 (a NULL as the empty outline) is one of `chapters`, which
+// travel as one bound JSON array; no chapters give no condition.
+std::string chapterCondition(const std::vector<std::string>& chapters, std::vector<Value>& params);
+// The whole drill selection, limited to `chapters` when there are any. With
+// `randomOrder` the rows follow `randomid`, else `id`.
+BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, const std::string& wrongWord,
+                              bool randomOrder, const std::vector<std::string>& chapters);
+// The bank's outlines, each once (NULL as the empty one), in the order they first occur.
+inline constexpr const char* kOutlines = "select coalesce(纲要,'') from t group by 1 order by min(id)";
 
 // --- bank window -----------------------------------------------------------------
 inline constexpr const char* kGrid = "select t.*,tmlx.类型   from t,tmlx where t.题型=tmlx.编号";
@@ -105,10 +111,13 @@ BoundStatement countOf(const BoundStatement& selection);
 // --- Word export -----------------------------------------------------------------
 // "select * from t", the clause of export scope `dtfw` (none for 0 and unknown values;
 // scopes 8 and 9 compare answers with the word given by meaning), then
-// " order by id,纲要,题型".
-BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord);
+// " order by id,纲要,题型". With chapters, the scope's clause as one whole and the
+// chapter condition both hold.
+BoundStatement wordExport(int dtfw, const std::string& rightWord, const std::string& wrongWord,
+                          const std::vector<std::string>& chapters);
 // The number of questions wordExport selects.
-BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord);
+BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std::string& wrongWord,
+                               const std::vector<std::string>& chapters);
 
 // --- statistics ------------------------------------------------------------------
 inline constexpr std::array<const char*, 4> kCountQueries = {"题型数量", "纲要数量", "题型纲要数量",

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/FileDialog.h"
 
 namespace bramel {
 
@@ -34,14 +35,22 @@ bool QtPrompter::confirm(QWidget* parent, const QString& title, const QString& t
     return box.exec() == accept;
 }
 
+namespace {
+
+QString chosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
 QString QtPrompter::openFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return chosenFile(*makeFileDialog(parent, FileDialogPurpose::Open, caption, filter));
 }
 
 QString QtPrompter::saveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                  const QString& suggested) {
-    // Choosing an existing file is the answer: the exports replace it without asking.
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return chosenFile(*makeFileDialog(parent, FileDialogPurpose::Save, caption, filter, suggested));
 }
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor& color) {

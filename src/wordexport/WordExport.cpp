@@ -3,6 +3,7 @@
 #include <array>
 #include <strings.h>
 
+#include "formats/ini/ChaptersText.h"
 #include "store/Statements.h"
 
 namespace bramel {
@@ -89,6 +90,7 @@ WordExportSettings readWordExportSettings(const IniFile& ini) {
     s.layout.tab3 = ini.readInteger("tab3", 2);
     s.layout.tab4 = ini.readInteger("tab4", 10);
     s.dtfw = ini.readInteger("Dtfw", 0);
+    s.chapters = readChapters(ini);
     s.headingFontSize = ini.readInteger("fGYMC_fontSize", 12);
     s.headingFontName = ini.readString("fGYMC_fontname", "黑体");
     s.questionFontSize = ini.readInteger("ftmnr_fontSize", 9);
@@ -100,13 +102,13 @@ Result<int> exportQuestions(Database& db, const WordExportSettings& settings, co
                             const std::string& wrongWord, WordOperations& word, const WordExportProgress& progress) {
     int total = 0;
     if (progress) {
-        const BoundStatement inScope = statements::wordExportCount(settings.dtfw, rightWord, wrongWord);
+        const BoundStatement inScope = statements::wordExportCount(settings.dtfw, rightWord, wrongWord, settings.chapters);
         auto count = db.scalar(inScope.sql, inScope.params);
         if (!count) return count.status();
         total = static_cast<int>(count->toInt());
         progress(0, total);
     }
-    auto rows = ExportRows::open(db, statements::wordExport(settings.dtfw, rightWord, wrongWord));
+    auto rows = ExportRows::open(db, statements::wordExport(settings.dtfw, rightWord, wrongWord, settings.chapters));
     if (!rows) return rows.status();
 
     std::string previousOutline;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Status.h"
 #include "formats/ini/IniFile.h"
@@ -20,6 +21,7 @@ struct WordExportSettings {
     OptionLayoutSettings layout;
     bool idBold = true;  // TG_id_bold: the question number in bold
     int dtfw = 0;        // the export scope; outside 0..9 all questions, as 0
+    std::vector<std::string> chapters;  // the outlines exported, none for all
     int headingFontSize = 12;
     std::string headingFontName = "黑体";
     int questionFontSize = 9;
@@ -33,7 +35,7 @@ WordExportSettings readWordExportSettings(const IniFile& ini);
 // Called now and then with the questions written so far and the number in scope.
 using WordExportProgress = std::function<void(int written, int total)>;
 
-// Selects the questions of `settings.dtfw` in id order (scopes 8 and 9 compare 答案
+// Selects the questions of `settings.dtfw` and `settings.chapters` in id order (scopes 8 and 9 compare 答案
 // with the judgement words given, which are bound, never part of the SQL) and types
 // them into `word`. No question in scope types nothing. Returns the number of questions
 // written; on a database failure its message, with what was typed so far left in `word`.

@@ -94,6 +94,32 @@ private slots:
         QVERIFY(!w.drillPanel()->Act_Next->isEnabled());
     }
 
+    // A bank that cannot be written opens for viewing: the window says why once, and an
+    // answer is refused with the same words instead of failing in SQLite's.
+    void aBankThatCannotBeWrittenSaysSoOnceAndRefusesAnswers() {
+        Env env;
+        env.bank.add({"一", 0, "q1", {"a", "b", "c"}, "A", ""});
+        auto readOnly = Database::open(env.bank.dir.file(kBankFileName), Database::Access::ReadOnly);
+        QVERIFY2(readOnly, readOnly.message().c_str());
+        AppContext context{**readOnly, env.bank.ini, env.prompter, env.errors};
+        TfrmMain w(context);
+        const QString reason = QString::fromStdString((*readOnly)->writeRefusal().message());
+        QVERIFY(!reason.isEmpty());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(env.prompter.errors, QStringList{reason});
+        w.hide();
+        w.show();
+        QTest::qWait(50);
+        QCOMPARE(env.prompter.errors.size(), 1);
+
+        w.btn_stClick();
+        QVERIFY(w.drilling());
+        w.drillPanel()->AClick(1);
+        QCOMPARE(env.prompter.errors, QStringList({reason, reason}));
+        QVERIFY(env.bank.db->scalar("select 输入 from t")->isNull());
+    }
+
     void loadSettingsAppliesColoursAndFonts() {
         Env env;
         TfrmMain w(env.context);

@@ -2,6 +2,8 @@
 // and names the sheet row; bad files of every kind give a clear error, never a crash.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <random>
 
 #include "bank/Importer.h"
@@ -376,4 +378,20 @@ TEST(ImportFailure, LongAndControlTextsArriveUnchanged) {
     EXPECT_EQ(storedStem.size(), stem.size());
     EXPECT_TRUE(storedStem == stem);
     EXPECT_EQ((*stems)[1][0].toText(), "a\x01\x1f" "b");
+}
+
+// A workbook refused for its size was never read: the message says so and blames no row.
+TEST(ImportFailure, AWorkbookTooLargeIsRefusedWithoutARow) {
+    BankFixture bank;
+    seed(bank);
+    const Dump before = dump(*bank.db);
+    const std::string path = bank.dir.file("huge.csv");
+    writeFile(path, "纲要,题干,答案\n");
+    ASSERT_EQ(::truncate(path.c_str(), (64 << 20) + 1), 0);  // sparse: costs no disk
+    ImportOptions options;
+    options.emptyFirst = true;
+    const ImportReport report = importQuestions(*bank.db, path, options);
+    EXPECT_FALSE(report.ok);
+    EXPECT_EQ(report.message(), "导入失败：文本文件超过 64 MB，不像是题库");
+    EXPECT_EQ(dump(*bank.db), before);
 }

@@ -94,6 +94,39 @@ TEST(DrillStart, SelectsByTypeAndScope) {
     }
 }
 
+// The chapters travel as one bound value: quotes, backslashes, line breaks and
+// characters outside GBK select their own questions and nothing else.
+TEST(DrillStart, TakesOnlyTheCheckedChaptersWithTheScopeAsOneWhole) {
+    BankFixture bank;
+    const std::string outlines[] = {"第一章", "it's \"q\" \\ 2", "上\r\n下", "😀", ""};
+    for (const std::string& outline : outlines) {
+        bank.add({outline, 0, outline + "/fav", {"a", "b", "c"}, "A", ""});
+        bank.add({outline, 0, outline + "/mark", {"a", "b", "c"}, "A", ""});
+        bank.add({outline, 1, outline + "/plain", {"a", "b", "c"}, "AB", ""});
+    }
+    ASSERT_TRUE(bank.db->execute("update t set 纲要=null where 纲要=''"));
+    ASSERT_TRUE(bank.db->execute("update t set 收藏=true where 题干 like '%/fav'"));
+    ASSERT_TRUE(bank.db->execute("update t set 标记=true where 题干 like '%/mark'"));
+
+    struct Case { int tmlx, stfw; std::vector<std::string> chapters; std::string expected; };
+    const Case cases[] = {
+        {6, 0, {outlines[1]}, outlines[1] + "/fav," + outlines[1] + "/mark," + outlines[1] + "/plain"},
+        {6, 5, {outlines[2], outlines[3]}, outlines[2] + "/fav," + outlines[2] + "/mark,😀/fav,😀/mark"},
+        {1, 5, {outlines[0]}, ""},
+        {1, 0, {"", "第一章"}, "第一章/plain,/plain"},
+        {6, 0, {"没有这一章"}, ""},
+    };
+    DrillSession session(*bank.db);
+    for (const Case& c : cases) {
+        DisplaySettings s = drillAll();
+        s.tmlx = c.tmlx;
+        s.stfw = c.stfw;
+        s.chapters = c.chapters;
+        ASSERT_TRUE(session.start(s)) << c.expected;
+        EXPECT_EQ(stems(session), c.expected) << c.tmlx << "/" << c.stfw;
+    }
+}
+
 // Timer() on `db` reads `*now` instead of the clock: what tells two starts apart is
 // then the time the test sets, not how fine the clock is.
 void useTestClock(Database& db, const double* now) {

@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "drill/DrillPanel.h"
 #include "drill/OptionRowLabel.h"
+#include "settings/ChapterListBox.h"
 #include "settings/ColorBox.h"
 #include "settings/DisplaySettings.h"
 #include "settings/FontLabel.h"
@@ -103,6 +104,7 @@ private slots:
     void cancelOrCloseLeavesFileAndReloads();
     void okAppliesChoicesToTheDrillWindow();
     void failingWriteChangesNothing();
+    void chaptersLimitTheDrill();
 };
 
 void SettingsDialogTest::showsEveryControlWithItsCaption() {
@@ -237,7 +239,7 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
     std::set<std::string> expected = {"Stfw", "tmlx", "STmode", "ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip",
                                       "AutoFavorite", "BackColor", "CheckedColor", "CorrectColor", "ErrorColor",
                                       "dtfw", "EveryLine", "Smart", "OneOver", "All_Lessthan", "tab3", "tab4",
-                                      "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError"};
+                                      "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError", "Chapters"};
     for (const char* prefix : {"TG", "AA", "da", "sr", "JX", "fGYMC", "fTmnr"})
         for (const char* suffix : {"_Fontname", "_FontSize", "_FontColor", "_FontStyle"})
             expected.insert(std::string(prefix) + suffix);
@@ -554,5 +556,54 @@ void SettingsDialogTest::failingWriteChangesNothing() {
     QCOMPARE(get<RadioGroupBox>(&dialog, "tmlx")->itemIndex(), 4);  // the choices are still there to retry
 }
 
-QTEST_MAIN(SettingsDialogTest)
 #include "settings_dialog_guitest.moc"
+
+// The check list offers the bank's outlines in their order, keeps a stored one the bank
+// no longer holds so that it can be unchecked, and the drill then takes only the
+// checked chapters; none checked is every chapter.
+void SettingsDialogTest::chaptersLimitTheDrill() {
+    Env env;
+    env.bank.add({"第一章", 0, "一", {"a", "b", "c"}, "A", ""});
+    env.bank.add({"第二章|上", 0, "二", {"a", "b", "c"}, "A", ""});
+    env.bank.add({"第一章", 0, "一又", {"a", "b", "c"}, "A", ""});
+    env.bank.add({"", 0, "无", {"a", "b", "c"}, "A", ""});
+    QVERIFY(env.ini.writeAll({{"Tmlx", "6"}, {"Chapters", "第二章%7C上|旧章"}}));
+    env.main.show();
+    const auto items = [](ChapterListBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->list()->count(); ++i)
+            out << (box->list()->item(i)->checkState() == Qt::Checked ? "+" : "-") + box->list()->item(i)->text();
+        return out;
+    };
+    runSettingsDialog(env.main, [&](Tfrm_set& dialog) {
+        auto* box = get<ChapterListBox>(&dialog, "Chapters");
+        QCOMPARE(box->title(), QString("章节"));
+        QVERIFY(dialog.PageControl1->widget(0)->isAncestorOf(box));
+        QCOMPARE(items(box), QStringList({"-第一章", "+第二章|上", "-（无纲要）", "+旧章（题库中已无）"}));
+        QTest::mouseClick(box->btn_ChaptersAll, Qt::LeftButton);
+        QCOMPARE(box->checkedChapters().size(), size_t(4));
+        QTest::mouseClick(box->btn_ChaptersNone, Qt::LeftButton);
+        QVERIFY(box->checkedChapters().empty());
+        box->list()->item(0)->setCheckState(Qt::Checked);
+        box->list()->item(2)->setCheckState(Qt::Checked);
+        QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+    });
+    QCOMPARE(env.ini.readString("Chapters", "?"), std::string("第一章|"));
+    QTest::mouseClick(env.main.btn_st, Qt::LeftButton);
+    QCOMPARE(env.main.windowTitle(), QString("1 / 3   单选  第一章"));
+    QCOMPARE(env.main.drillPanel()->session().drillSet()->recordCount(), 3);
+    QTest::mouseClick(env.main.drillPanel()->btn_Back, Qt::LeftButton);
+
+    runSettingsDialog(env.main, [&](Tfrm_set& dialog) {
+        auto* box = get<ChapterListBox>(&dialog, "Chapters");
+        QCOMPARE(items(box), QStringList({"+第一章", "-第二章|上", "+（无纲要）"}));
+        QTest::mouseClick(box->btn_ChaptersNone, Qt::LeftButton);
+        QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+    });
+    QCOMPARE(env.ini.readString("Chapters", "?"), std::string(""));
+    QTest::mouseClick(env.main.btn_st, Qt::LeftButton);
+    QCOMPARE(env.main.drillPanel()->session().drillSet()->recordCount(), 4);
+    QCOMPARE(env.prompter.errors, QStringList());
+}
+
+QTEST_MAIN(SettingsDialogTest)

@@ -78,7 +78,7 @@ TEST(DatabaseOpen, RefusesFilesThatAreNotBanksAndLeavesThemUntouched) {
     const std::string typeTable = "create table tmlx (编号, 类型);";
     struct Case { const char* label; std::string sql; std::string bytes; const char* reason; };
     const Case cases[] = {
-        {"text file", "", "hello, this is not a database at all\n", "file is not a database"},
+        {"text file", "", "hello, this is not a database at all\n", "它不是数据库文件。"},
         {"empty file", "", "", "其中没有题目表 t。"},
         {"no question table", "create table x(a);", "", "其中没有题目表 t。"},
         {"t of other columns", "create table t(a, b);" + typeTable, "", "题目表 t 缺少字段 id、randomid、纲要"},
@@ -199,7 +199,7 @@ TEST(Statements, DrillSelectionComposesTypeAndScope) {
         {8, 0, "select * FROM t  where (题型=2) and (judgement(答案)=judgement(?))  order by id", 1},
     };
     for (const auto& c : cases) {
-        auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false);
+        auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false, {});
         EXPECT_EQ(s.sql, c.sql) << c.tmlx << "/" << c.stfw;
         EXPECT_EQ(s.params.size(), c.params);
     }

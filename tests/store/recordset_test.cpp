@@ -89,7 +89,7 @@ TEST(Recordset, RandomOrderIsTheOrderOfTheSelection) {
     BankFixture bank;
     for (int i = 0; i < 50; ++i) bank.add({"", 0, std::to_string(i), {"a", "b", "c"}, "A", ""});
     ASSERT_TRUE(bank.db->execute(statements::kRandomOrder));
-    auto rs = Recordset::open(*bank.db, statements::drillSelection(6, 0, "对", "错", true));
+    auto rs = Recordset::open(*bank.db, statements::drillSelection(6, 0, "对", "错", true, {}));
     ASSERT_TRUE(rs);
     auto expected = bank.db->rows("select id from t order by randomid");
     ASSERT_EQ(rs.value()->ids().size(), expected->size());

@@ -136,6 +136,33 @@ TEST(WordExport, ScopesSelectTheirQuestionsWithTheJudgementWordsInForce) {
     EXPECT_EQ(stems(8, "x' or '1'='1", "错"), Calls{});
 }
 
+// The chapters come from the settings file; with a scope of two alternatives, both
+// still hold only inside the chapters.
+TEST(WordExport, TheCheckedChaptersLimitEveryScope) {
+    BankFixture bank;
+    bank.add({"甲", 0, "甲收藏题", {"a", "b", "c"}, "A", ""});
+    bank.add({"乙|丙", 0, "乙丙标记题", {"a", "b", "c"}, "A", ""});
+    bank.add({"丁", 0, "丁标记题", {"a", "b", "c"}, "A", ""});
+    bank.add({"乙|丙", 3, "乙丙问答题", {}, "答", ""});
+    ASSERT_TRUE(bank.db->execute("update t set 收藏=true where 题干='甲收藏题'"));
+    ASSERT_TRUE(bank.db->execute("update t set 标记=true where 题干 like '%标记题'"));
+    ASSERT_TRUE(bank.ini.writeString("Chapters", "甲|乙%7C丙"));
+
+    const auto stems = [&](int dtfw) {
+        WordExportSettings s = readWordExportSettings(bank.ini);
+        s.dtfw = dtfw;
+        Calls out;
+        for (const auto& t : texts(exportCalls(bank, s)))
+            if (t.size() > 3 && t.compare(t.size() - 3, 3, "题") == 0) out.push_back(t);
+        return out;
+    };
+    EXPECT_EQ(stems(0), (Calls{"甲收藏题", "乙丙标记题", "乙丙问答题"}));
+    EXPECT_EQ(stems(5), (Calls{"甲收藏题", "乙丙标记题"}));
+    EXPECT_EQ(stems(6), Calls{"乙丙问答题"});
+    EXPECT_EQ(stems(4), Calls{"乙丙标记题"});
+    EXPECT_EQ(texts(exportCalls(bank, scope(4)))[0], "乙|丙");  // the heading, as stored
+}
+
 TEST(WordExport, NoQuestionInScopeTypesNothingAndAFailingSelectionReportsTheDatabase) {
     BankFixture bank;
     RecordingWord word;

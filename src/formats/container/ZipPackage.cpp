@@ -126,7 +126,7 @@ Result<std::string> ZipPackage::read(const std::string& name, std::size_t limit)
         out.append(buffer, static_cast<size_t>(n));
         if (out.size() > limit) {
             zip_fclose(file);
-            return Status::Error("部件 " + name + " 过大");
+            return Status::Error("部件 " + name + " 过大", Status::Kind::TooLarge);
         }
     }
     zip_fclose(file);
@@ -145,7 +145,7 @@ Status ZipPackage::parseXml(const std::string& name, XmlHandler& handler, std::s
     }
     zip_fclose(file);
     if (tooLarge)
-        return Status::Error("部件 " + name + " 解压后超过 " + std::to_string(limit >> 20) + " MB，不像是正常的工作簿");
+        return Status::Error("部件 " + name + " 解压后超过 " + std::to_string(limit >> 20) + " MB，不像是正常的工作簿", Status::Kind::TooLarge);
     return s;
 }
 

@@ -3,6 +3,7 @@
 // text shown on the page and whether it is a heading. What the question rules for
 // documents read, whatever format the document came in.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bramel {
@@ -18,5 +19,16 @@ struct DocumentParagraph {
 };
 
 using DocumentParagraphs = std::vector<DocumentParagraph>;
+
+// 1..9 for a style named as headings are in every word processor's language we meet
+// ("heading 2", "Heading 2", "标题 2"), else 0.
+inline int headingLevelOfStyleName(std::string_view name) {
+    for (const std::string_view prefix : {"heading ", "Heading ", "标题 ", "标题"}) {
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        if (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '9') return rest[0] - '0';
+    }
+    return 0;
+}
 
 }  // namespace bramel

@@ -26,18 +26,6 @@ int outlineFrom(const std::string& value) {
     return n && *n >= 0 && *n <= 8 ? *n + 1 : 0;
 }
 
-// "heading 2", "Heading 2" and "标题 2" are headings whatever their outline level says.
-int headingLevelOfName(const std::string& name) {
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const std::string prefix : {"heading ", "标题 "}) {
-        if (lower.compare(0, prefix.size(), prefix) != 0) continue;
-        const auto n = number(lower.substr(prefix.size()));
-        if (n && *n >= 1 && *n <= 9) return *n;
-    }
-    return 0;
-}
-
 NumberFormat formatNamed(const std::string& name) {
     static const std::map<std::string, NumberFormat> formats = {
         {"none", NumberFormat::None},
@@ -85,7 +73,7 @@ public:
             current_ = e.attribute("type") == "paragraph" ? &byId[e.attribute("styleId")] : nullptr;
         } else if (!current_) {
         } else if (e.is("name")) {
-            if (int level = headingLevelOfName(e.attribute("val")); level > 0) current_->outlineLevel = level;
+            if (int level = headingLevelOfStyleName(e.attribute("val")); level > 0) current_->outlineLevel = level;
         } else if (e.is("basedOn")) {
             current_->basedOn = e.attribute("val");
         } else if (e.is("outlineLvl")) {

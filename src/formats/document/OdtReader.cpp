@@ -34,15 +34,51 @@ NumberFormat formatOf(const std::string& numFormat) {
     return NumberFormat::Decimal;
 }
 
-// text:list-style elements, from styles.xml and the automatic styles of content.xml.
-class ListStylesHandler : public XmlHandler {
+struct ParagraphStyle {
+    std::string parent;
+    int outlineLevel = 0;
+};
+
+struct Styles {
+    std::map<std::string, ListCounters::Levels> lists;
+    std::map<std::string, ParagraphStyle> paragraphs;
+
+    // A paragraph style's heading level, through the styles it is based on.
+    int outlineLevelOf(std::string name) const {
+        for (int depth = 0; depth < 32 && !name.empty(); ++depth) {
+            const auto found = paragraphs.find(name);
+            if (found == paragraphs.end()) return 0;
+            if (found->second.outlineLevel > 0) return found->second.outlineLevel;
+            name = found->second.parent;
+        }
+        return 0;
+    }
+};
+
+// "Heading_20_1" is how a style named "Heading 1" is stored.
+std::string decodedStyleName(std::string name) {
+    for (size_t at; (at = name.find("_20_")) != std::string::npos;) name.replace(at, 4, " ");
+    return name;
+}
+
+// List styles and paragraph styles, from styles.xml and the automatic styles of content.xml.
+class StylesHandler : public XmlHandler {
 public:
-    std::map<std::string, ListCounters::Levels>& styles;
-    explicit ListStylesHandler(std::map<std::string, ListCounters::Levels>& into) : styles(into) {}
+    explicit StylesHandler(Styles& into) : styles_(into) {}
 
     void start(const XmlElement& e) override {
+        if (e.is("style") && e.attribute("family") == "paragraph") {
+            const std::string name = e.attribute("name");
+            ParagraphStyle& style = styles_.paragraphs[name];
+            style.parent = e.attribute("parent-style-name");
+            const long level = numberOr(e.attribute("default-outline-level"), 0);
+            style.outlineLevel = level >= 1 && level <= 9 ? static_cast<int>(level)
+                                 : std::max(headingLevelOfStyleName(decodedStyleName(name)),
+                                            headingLevelOfStyleName(e.attribute("display-name")));
+            return;
+        }
         if (e.is("list-style")) {
-            current_ = &styles[e.attribute("name")];
+            current_ = &styles_.lists[e.attribute("name")];
             return;
         }
         if (!current_ || !(e.is("list-level-style-number") || e.is("list-level-style-bullet"))) return;
@@ -66,12 +102,13 @@ public:
     void text(std::string_view) override {}
 
 private:
+    Styles& styles_;
     ListCounters::Levels* current_ = nullptr;
 };
 
 class ContentHandler : public XmlHandler {
 public:
-    explicit ContentHandler(const std::map<std::string, ListCounters::Levels>& listStyles) : listStyles_(listStyles) {}
+    explicit ContentHandler(const Styles& styles) : styles_(styles) {}
     DocumentParagraphs paragraphs;
 
     void start(const XmlElement& e) override {
@@ -93,10 +130,11 @@ public:
             if (depth_++ > 0) return;  // a paragraph inside a paragraph's frame: read with it
             paragraph_ = {};
             if (e.is("h")) paragraph_.outlineLevel = static_cast<int>(std::clamp(numberOr(e.attribute("outline-level"), 1), 1L, 9L));
+            else paragraph_.outlineLevel = styles_.outlineLevelOf(e.attribute("style-name"));
             if (!lists_.empty() && lists_.back().numberPending) {
                 lists_.back().numberPending = false;
-                const auto style = listStyles_.find(lists_.back().style);
-                if (style != listStyles_.end())
+                const auto style = styles_.lists.find(lists_.back().style);
+                if (style != styles_.lists.end())
                     paragraph_.text = counters_.next(lists_.back().style, style->second, static_cast<int>(lists_.size()) - 1);
             }
         } else if (depth_ > 0) {
@@ -134,7 +172,7 @@ private:
         std::string style;
         bool numberPending;
     };
-    const std::map<std::string, ListCounters::Levels>& listStyles_;
+    const Styles& styles_;
     ListCounters counters_;
     std::vector<OpenList> lists_;
     DocumentParagraph paragraph_;
@@ -148,13 +186,13 @@ private:
 Result<DocumentParagraphs> readOdt(const ZipPackage& package) {
     const auto content = package.find("content.xml");
     if (!content) return Status::Error("这是 OpenDocument 文件，但没有 content.xml");
-    std::map<std::string, ListCounters::Levels> listStyles;
-    ListStylesHandler lists(listStyles);
-    if (const auto styles = package.find("styles.xml")) {
-        if (Status s = package.parseXml(*styles, lists, ZipPackage::kMaxOtherPart); !s) return s;
+    Styles styles;
+    StylesHandler stylesHandler(styles);
+    if (const auto part = package.find("styles.xml")) {
+        if (Status s = package.parseXml(*part, stylesHandler, ZipPackage::kMaxOtherPart); !s) return s;
     }
-    if (Status s = package.parseXml(*content, lists, ZipPackage::kMaxCellsPart); !s) return s;
-    ContentHandler body(listStyles);
+    if (Status s = package.parseXml(*content, stylesHandler, ZipPackage::kMaxCellsPart); !s) return s;
+    ContentHandler body(styles);
     if (Status s = package.parseXml(*content, body, ZipPackage::kMaxCellsPart); !s) return s;
     return std::move(body.paragraphs);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The paragraphs of an OpenDocument text (.odt) from its content.xml: paragraphs and
-// headings in order (headings with their outline level), list items numbered by their
+// headings in order (text:h, or a paragraph whose style is a heading, with its level), list items numbered by their
 // list style, table cells as paragraphs. Notes and annotations are not read.
 #include "base/Status.h"
 #include "formats/container/ZipPackage.h"

@@ -304,16 +304,16 @@ const IniFile::Snapshot* IniFile::snapshot() const {
     return cache_.get();
 }
 
-bool IniFile::lookup(const std::string& key, std::string& value) const {
+bool IniFile::lookup(const std::string& key, std::string& value, size_t maxBytes) const {
     const Snapshot* file = snapshot();
     if (!file) return false;
     const auto name = gbk::fromUtf8(key);
     if (!name) return false;
     const auto stored = file->find(*name);
     if (!stored) return false;
-    std::string raw(stored->substr(0, kMaxValueBytes));
+    std::string raw(stored->substr(0, maxBytes));
     // Do not leave half of a double-byte character at the cut.
-    if (stored->size() > kMaxValueBytes) {
+    if (stored->size() > maxBytes) {
         size_t i = 0;
         while (i < raw.size()) i += static_cast<unsigned char>(raw[i]) >= 0x81 ? 2 : 1;
         if (i > raw.size()) raw.pop_back();
@@ -326,7 +326,12 @@ bool IniFile::lookup(const std::string& key, std::string& value) const {
 
 std::string IniFile::readString(const std::string& key, const std::string& fallback) const {
     std::string value;
-    return lookup(key, value) ? value : fallback;
+    return lookup(key, value, kMaxValueBytes) ? value : fallback;
+}
+
+std::string IniFile::readWholeString(const std::string& key, const std::string& fallback) const {
+    std::string value;
+    return lookup(key, value, std::string::npos) ? value : fallback;
 }
 
 bool IniFile::parseInteger(const std::string& text, int& out) {
@@ -367,7 +372,7 @@ bool IniFile::parseInteger(const std::string& text, int& out) {
 int IniFile::readInteger(const std::string& key, int fallback) const {
     std::string text;
     int value;
-    return lookup(key, text) && parseInteger(text, value) ? value : fallback;
+    return lookup(key, text, kMaxValueBytes) && parseInteger(text, value) ? value : fallback;
 }
 
 bool IniFile::readBool(const std::string& key, bool fallback) const { return readInteger(key, fallback ? 1 : 0) != 0; }

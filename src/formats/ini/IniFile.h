@@ -34,6 +34,9 @@ public:
 
     // The stored text (at most 2047 bytes of it), or `fallback` when missing.
     std::string readString(const std::string& key, const std::string& fallback) const;
+    // The stored text however long: for a value that is a list, which a cut would
+    // silently shorten.
+    std::string readWholeString(const std::string& key, const std::string& fallback) const;
     // Decimal, or hexadecimal after "0x"; anything else gives `fallback`.
     int readInteger(const std::string& key, int fallback) const;
     // A stored integer other than 0 is true; anything not an integer gives `fallback`.
@@ -52,7 +55,7 @@ private:
     struct Snapshot;
     // The file as parsed now, or null when it cannot be read.
     const Snapshot* snapshot() const;
-    bool lookup(const std::string& key, std::string& value) const;
+    bool lookup(const std::string& key, std::string& value, size_t maxBytes) const;
 
     std::string path_;
     std::string section_;

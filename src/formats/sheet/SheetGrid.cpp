@@ -23,7 +23,7 @@ std::string_view SheetGrid::text(Text t) const {
 Status SheetGrid::room() const {
     const std::size_t used = arena_.capacity() + starts_.capacity() * sizeof(std::size_t) + rows_.capacity() * sizeof(Row);
     if (used <= kMaxBytes) return Status::Ok();
-    return Status::Error("工作表的内容超过 " + std::to_string(kMaxBytes >> 20) + " MB，无法导入");
+    return Status::Error("工作表的内容超过 " + std::to_string(kMaxBytes >> 20) + " MB，无法导入", Status::Kind::TooLarge);
 }
 
 void SheetGrid::set(int row, int column, Text text) {

@@ -55,7 +55,7 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
     // CSV is read whole, and a question bank's text is never near this size.
     std::error_code error;
     if (const auto size = std::filesystem::file_size(path, error); !error && size > kMaxCsvBytes)
-        return Status::Error("文本文件超过 " + std::to_string(kMaxCsvBytes >> 20) + " MB，不像是题库");
+        return Status::Error("文本文件超过 " + std::to_string(kMaxCsvBytes >> 20) + " MB，不像是题库", Status::Kind::TooLarge);
     auto bytes = readWholeFile(path);
     if (!bytes) return Status::Error("无法读取文件 " + path);
     // Whatever is neither zip nor compound file must be CSV text to be read at all, and

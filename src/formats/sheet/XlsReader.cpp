@@ -34,7 +34,7 @@ Result<std::unique_ptr<WorkbookReader>> readXls(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (!error && size > kMaxFileBytes)
-        return Status::Error("文件超过 " + std::to_string(kMaxFileBytes >> 20) + " MB，不像是题库工作簿");
+        return Status::Error("文件超过 " + std::to_string(kMaxFileBytes >> 20) + " MB，不像是题库工作簿", Status::Kind::TooLarge);
     const auto stream = readWorkbookStream(path);
     if (!stream) return Status::Error("文件已损坏：找不到完整的工作簿数据");
     SheetGrid grid;

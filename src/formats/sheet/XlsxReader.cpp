@@ -184,7 +184,7 @@ public:
     }
     Status status() const override {
         if (handles.size() > kMaxSharedStrings)
-            return Status::Error("共享字符串超过 " + std::to_string(kMaxSharedStrings) + " 个，无法导入");
+            return Status::Error("共享字符串超过 " + std::to_string(kMaxSharedStrings) + " 个，无法导入", Status::Kind::TooLarge);
         return grid_.room();
     }
 
