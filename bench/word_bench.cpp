@@ -2,11 +2,17 @@
 // in all three layouts, a new outline every 100 questions. The floor is the same data
 // work done bare: the same rows read through one prepared statement, and the same
 // document XML deflated into a zip by libzip and written to disk, flushed as ours is.
+//
+// word-300k-rss: the peak memory (resident set) of the same export of 300,000 such
+// questions, in MB, as the kernel counts it for the command's process.
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -23,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kQuestions = 10000;
+constexpr int kLargeBank = 300000;
 constexpr int kRuns = 9;
 
 std::string repeat(const std::string& piece, int n) {
@@ -42,7 +49,7 @@ std::array<std::string, 4> options(int i) {
     }
 }
 
-void makeBank(const std::string& folder) {
+void makeBank(const std::string& folder, int questions) {
     fs::create_directories(folder);
     const std::string bank = folder + "/" + kBankFileName;
     if (fs::exists(bank)) return;
@@ -56,7 +63,7 @@ void makeBank(const std::string& folder) {
             **db, statements::insertRow({"纲要", "题型", "题干", "A", "B", "C", "D", "答案", "解析"}));
         if (!tx || !insert) throw std::runtime_error("cannot fill the bench bank");
         const char* answers[] = {"B", "ACD", "对", "参考答案：按步骤作答，写出每一步的理由。"};
-        for (int i = 0; i < kQuestions; ++i) {
+        for (int i = 0; i < questions; ++i) {
             const int type = i % 4;
             const auto o = options(i / 4);
             const auto opt = [&](int k) { return type < 2 ? Value(o[static_cast<size_t>(k)]) : Value(); };
@@ -78,6 +85,24 @@ void makeBank(const std::string& folder) {
 
 std::string cliPath() {
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bramel-cli").string();
+}
+
+// Peak resident memory of one export by the command, in MB.
+double exportPeakMb(const std::string& folder) {
+    const std::string cli = cliPath();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) _exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(cli.c_str(), "bramel-cli", "export-word", "out.docx", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("bramel-cli export-word failed on the large bank");
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
 }
 
 void runCli(const std::string& folder) {
@@ -147,7 +172,7 @@ void deflateTo(const std::string& path, const std::string& xml) {
 
 int main() {
     const std::string folder = outDir() + "/word-10k";
-    makeBank(folder);
+    makeBank(folder, kQuestions);
     runCli(folder);  // warms the caches and gives the floor its document
     const std::string xml = documentXml(folder + "/out.docx");
     const auto m = compare(
@@ -157,4 +182,8 @@ int main() {
             deflateTo(folder + "/floor.zip", xml);
         });
     report("word-10k", m.ours, m.floor);
+
+    const std::string large = outDir() + "/word-300k";
+    makeBank(large, kLargeBank);
+    std::printf("bench word-300k-rss mb %.0f\n", exportPeakMb(large));
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,6 +88,11 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
     connect(btn_set, &QPushButton::clicked, this, &TfrmMain::btn_setClick);
     connect(btn_about, &QPushButton::clicked, this, &TfrmMain::btn_aboutClick);
     connect(btn_Quit, &QPushButton::clicked, this, &QWidget::close);
+    exportNote = new DocumentNoteWidget(pnl_Home);
+    connect(exportNote, &DocumentNoteWidget::openRequested, this,
+            [this](const QString& path) { openFromNote(openDocument, path); });
+    connect(exportNote, &DocumentNoteWidget::openFolderRequested, this,
+            [this](const QString& folder) { openFromNote(openFolder, folder); });
 
     drill_ = new DrillPanel(context_, stack_);
     stack_->addWidget(pnl_Home);
@@ -141,7 +147,20 @@ void TfrmMain::btn_tkClick() {
 
 void TfrmMain::btn_expClick() {
     WordExportDialog exporter(context_, this);
-    exporter.run(settings_.rightWord, settings_.wrongWord, openDocument);
+    const QString document = exporter.run(settings_.rightWord, settings_.wrongWord);
+    if (document.isEmpty()) return;
+    // Where the document is, whatever the word processor does: it may show no window,
+    // or there may be none.
+    exportNote->showDocument(document);
+    openFromNote(openDocument, document);
+}
+
+void TfrmMain::openFromNote(const DocumentOpener& opener, const QString& path) {
+    if (!opener) return;
+    // The program may fail long after this window is gone.
+    opener(path, [note = QPointer<DocumentNoteWidget>(exportNote)](const QString& reason) {
+        if (note) note->showFailure(reason);
+    });
 }
 
 void TfrmMain::btn_setClick() {
@@ -169,6 +188,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::FormResize() {
     drill_->layoutForWidth(pnl_right->x());
     pnl_HomeHome->move((pnl_Home->width() - pnl_HomeHome->width()) / 2, pnl_HomeHome->y());
+    exportNote->placeAtFoot();
 }
 
 bool TfrmMain::event(QEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "settings/DisplaySettings.h"
 #include "ui/AppContext.h"
+#include "wordexport/DocumentNoteWidget.h"
 #include "wordexport/WordExportDialog.h"
 
 class QLabel;
@@ -29,8 +30,10 @@ public:
 
     DrillPanel* drillPanel() const { return drill_; }
     AppContext& context() { return context_; }
-    // How "导出Word" opens the finished document; tests put their own in its place.
+    // How "导出Word" and its note open the document and its folder; tests put their own
+    // in their place.
     DocumentOpener openDocument = openInWordProcessor;
+    DocumentOpener openFolder = openWithDesktop;
 
     QWidget* pnl_top;
     QWidget* pnl_left;
@@ -44,6 +47,7 @@ public:
     QPushButton* btn_set;
     QPushButton* btn_about;
     QPushButton* btn_Quit;
+    DocumentNoteWidget* exportNote;
 
 public slots:
     void btn_stClick();
@@ -61,6 +65,8 @@ protected:
 
 private:
     void FormResize();
+    // Opens `path` with `opener`; a failure shows in the export note.
+    void openFromNote(const DocumentOpener& opener, const QString& path);
     void FormKeyUp(QKeyEvent* event);
 
     AppContext& context_;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "memory/AnswerHistory.h"
+
 namespace bramel {
 
 const BankCommandRule& BankMaintenance::rule(BankCommand command) {
@@ -12,6 +14,8 @@ const BankCommandRule& BankMaintenance::rule(BankCommand command) {
     static const BankCommandRule stripPrefixes{"将删除A-F选项字段前两个字符，确认？", GridAfter::ReopenUnfiltered,
                                                "已处理！"};
     static const BankCommandRule optionCounts{nullptr, GridAfter::Unchanged, "已更新!"};
+    // Asked by the window, which names the number of answers (answerHistoryConfirmation).
+    static const BankCommandRule clearHistory{nullptr, GridAfter::Unchanged, nullptr};
     switch (command) {
     case BankCommand::EmptyBank: return emptyBank;
     case BankCommand::DeleteCurrent: return deleteCurrent;
@@ -21,8 +25,13 @@ const BankCommandRule& BankMaintenance::rule(BankCommand command) {
     case BankCommand::ClearMarks: return clearFlags;
     case BankCommand::StripOptionPrefixes: return stripPrefixes;
     case BankCommand::UpdateOptionCounts: return optionCounts;
+    case BankCommand::ClearAnswerHistory: return clearHistory;
     }
     return clearFlags;
+}
+
+std::string BankMaintenance::answerHistoryConfirmation(std::int64_t answers) {
+    return "清除全部 " + std::to_string(answers) + " 条答题历史及由此得出的记忆状态？题目与刷题记录不受影响。";
 }
 
 Status BankMaintenance::run(Database& db, BankCommand command, std::int64_t currentId) {
@@ -40,6 +49,7 @@ Status BankMaintenance::run(Database& db, BankCommand command, std::int64_t curr
     case BankCommand::ClearMarks: return db.execute(statements::kClearMarks);
     case BankCommand::StripOptionPrefixes: return runAll(statements::kStripOptionPrefixes);
     case BankCommand::UpdateOptionCounts: return runAll(statements::kOptionCounts);
+    case BankCommand::ClearAnswerHistory: return memory::clearAnswerHistory(db);
     }
     return Status::Ok();
 }

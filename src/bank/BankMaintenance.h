@@ -3,6 +3,7 @@
 // bank and what the grid does afterwards. The window only asks, shows and refreshes;
 // every command acts on the whole table, not only on the rows a filter shows.
 #include <cstdint>
+#include <string>
 
 #include "store/Database.h"
 
@@ -16,6 +17,7 @@ enum class BankCommand {
     ClearFavourites,      // "清除" › "收藏"
     ClearMarks,           // "清除" › "标记"
     StripOptionPrefixes,  // "清除" › "选项前导字符"
+    ClearAnswerHistory,   // "清除" › "答题历史", with the memory states made from it
     UpdateOptionCounts,   // "导出" › "更新全选标识"
 };
 
@@ -36,6 +38,8 @@ inline constexpr const char* kWarningTitle = "警告";
 class BankMaintenance {
 public:
     static const BankCommandRule& rule(BankCommand command);
+    // What "清除" › "答题历史" asks first, naming how many answers it clears.
+    static std::string answerHistoryConfirmation(std::int64_t answers);
     // Runs the command's statements one after another; the first failure stops it and
     // what ran before it stays. `currentId` is the question of the grid's current row,
     // used by DeleteCurrent only.

@@ -12,6 +12,7 @@
 #include "bank/Importer.h"
 #include "bank/QuestionEditDialog.h"
 #include "bank/StatisticsWindow.h"
+#include "memory/AnswerHistory.h"
 #include "ui/QtConvert.h"
 
 namespace bramel {
@@ -19,7 +20,9 @@ namespace {
 
 constexpr const char* kCaption = "题库管理";
 // Qt's form of the save dialog's two entries "XLS|*.xls" and "XLSX|*.xlsx".
-constexpr const char* kExportFilter = "XLS (*.xls);;XLSX (*.xlsx)";
+constexpr const char* kXlsFilter = "XLS (*.xls)";
+constexpr const char* kXlsxFilter = "XLSX (*.xlsx)";
+const QString kExportFilter = QString(kXlsFilter) + ";;" + kXlsxFilter;
 // Below this many rows an export ends before a bar would be seen.
 constexpr int kExportProgressRows = 3000;
 constexpr int kFooterHeight = 26;
@@ -137,6 +140,7 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     N2 = menuEntry(Pm_Clear, "N2", "收藏");
     N3 = menuEntry(Pm_Clear, "N3", "标记");
     N4 = menuEntry(Pm_Clear, "N4", "选项前导字符");
+    N5 = menuEntry(Pm_Clear, "N5", "答题历史");
     N_expGrid = menuEntry(Pm_Exp, "N_expGrid", "表格");
     N_exp_template = menuEntry(Pm_Exp, "N_exp_template", "导入模板");
     N7 = Pm_Exp->addSeparator();
@@ -163,6 +167,7 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
         connect(a, &QAction::triggered, this, [this, a] { N1Click(a->data().toInt()); });
     }
     connect(N4, &QAction::triggered, this, &Tfrm_grid::N4Click);
+    connect(N5, &QAction::triggered, this, &Tfrm_grid::N5Click);
     connect(N_UpdateABCDEF, &QAction::triggered, this, &Tfrm_grid::N_UpdateABCDEFClick);
     connect(N_expGrid, &QAction::triggered, this, &Tfrm_grid::N_expGridClick);
     connect(N_exp_template, &QAction::triggered, this, &Tfrm_grid::N_exp_templateClick);
@@ -232,6 +237,15 @@ void Tfrm_grid::N1Click(int tag) {
 
 void Tfrm_grid::N4Click() { runCommand(BankCommand::StripOptionPrefixes); }
 
+void Tfrm_grid::N5Click() {
+    auto answers = memory::answerCount(context_.db);
+    if (!context_.errors.show(answers.status(), this)) return;
+    if (!context_.prompter.confirm(this, kWarningTitle, qs(BankMaintenance::answerHistoryConfirmation(*answers)),
+                                   Prompter::Buttons::OkCancel, true))
+        return;
+    runCommand(BankCommand::ClearAnswerHistory);
+}
+
 void Tfrm_grid::N_UpdateABCDEFClick() { runCommand(BankCommand::UpdateOptionCounts); }
 
 void Tfrm_grid::btn_imp_xlsClick() {
@@ -272,11 +286,13 @@ void Tfrm_grid::N_RightJudgmentClick() { runExport(ExportKind::TrueJudgements); 
 void Tfrm_grid::N_ABCDEFClick() { runExport(ExportKind::AllOptionsChoice); }
 
 void Tfrm_grid::runExport(ExportKind kind) {
-    const QString path = context_.prompter.saveFileName(this, QString(), kExportFilter);
+    QString filter;
+    const QString path = context_.prompter.saveFileName(this, QString(), kExportFilter, QString(), &filter);
     if (path.isEmpty()) return;
     ExportRequest request;
     request.kind = kind;
     request.fileName = us(path);
+    request.chosenType = filter == kXlsxFilter ? ChosenType::Xlsx : filter == kXlsFilter ? ChosenType::Xls : ChosenType::None;
     request.gridFilter = model_->filter();
     request.rightWord = settings_.rightWord;
     request.wrongWord = settings_.wrongWord;
@@ -301,7 +317,7 @@ void Tfrm_grid::runExport(ExportKind kind) {
         written = exportSheet(context_.db, request);
     }
     if (!context_.errors.show(written.status(), this)) return;
-    if (kind != ExportKind::Grid) context_.prompter.inform(this, kExported);
+    context_.prompter.inform(this, kExported);
 }
 
 void Tfrm_grid::setBusy(bool busy) {

@@ -55,6 +55,7 @@ public:
     QAction* N2;
     QAction* N3;
     QAction* N4;
+    QAction* N5;  // "答题历史"
     QAction* N_expGrid;
     QAction* N_exp_template;
     QAction* N7;
@@ -75,6 +76,7 @@ public slots:
     // "刷题记录", "收藏" and "标记", told apart by their tag 1, 2, 3.
     void N1Click(int tag);
     void N4Click();
+    void N5Click();
     void N_UpdateABCDEFClick();
     void btn_imp_xlsClick();
     void N_expGridClick();
@@ -92,7 +94,7 @@ private:
     void runCommand(BankCommand command, std::int64_t currentId = 0);
     // Question `id` (0: a new one) in the edit dialog; the grid shows what was saved.
     void editQuestion(std::int64_t id);
-    // Asks for the file and writes the export; the grid export says nothing on success.
+    // Asks for the file and its type and writes the export; says so when it succeeded.
     void runExport(ExportKind kind);
     void showGridStatus(const Status& status);
     // While busy the window takes no input but keeps repainting.

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/ini/IniFile.h"
 #include "formats/sheet/SheetWriter.h"
+#include "store/ExportTarget.h"
 
 namespace bramel {
 namespace {
@@ -73,18 +75,24 @@ Result<int> writeSheet(Database& db, const ExportRequest& request, const std::st
 
 }  // namespace
 
-std::string exportFileName(ExportKind kind, const std::string& chosen) {
-    if (kind != ExportKind::Grid) return chosen;
+std::string exportFileName(ExportKind kind, const std::string& chosen, ChosenType type) {
     const size_t slash = chosen.rfind('/');
     const size_t dot = chosen.rfind('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    if (!hasExtension) return chosen + ".xls";
-    if (isXlsxName(chosen) || isXlsName(chosen)) return chosen;
+    if (!hasExtension) {
+        if (type == ChosenType::Xlsx) return chosen + ".xlsx";
+        if (type == ChosenType::Xls || kind == ExportKind::Grid) return chosen + ".xls";
+        return chosen;
+    }
+    if (kind != ExportKind::Grid || isXlsxName(chosen) || isXlsName(chosen)) return chosen;
     return chosen.substr(0, dot) + ".xls";
 }
 
 Result<int> exportSheet(Database& db, const ExportRequest& request) {
-    auto written = writeSheet(db, request, exportFileName(request.kind, request.fileName));
+    const std::string path = exportFileName(request.kind, request.fileName, request.chosenType);
+    // Not an error of the export but a refusal, said as it is.
+    if (Status s = checkExportTarget(path, db.path(), kSettingsFileName); !s) return s;
+    auto written = writeSheet(db, request, path);
     if (!written) return Status::Error(kExportFailed + written.message());
     return written;
 }

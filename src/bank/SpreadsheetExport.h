@@ -19,9 +19,13 @@ enum class ExportKind {
     AllOptionsChoice,  // 全选多选题: multiple choice whose answer names every option
 };
 
+// The file type chosen beside the name in a save dialog, if any.
+enum class ChosenType { None, Xls, Xlsx };
+
 struct ExportRequest {
     ExportKind kind = ExportKind::Template;
     std::string fileName;    // as chosen; see exportFileName
+    ChosenType chosenType = ChosenType::None;
     std::string gridFilter;  // the grid's filter text (Grid only)
     std::string rightWord;   // the judgement words in force
     std::string wrongWord;
@@ -37,15 +41,17 @@ inline constexpr const char* kGridSheet = "题库管理";
 inline constexpr const char* kExportFailed = "导出出错!错误提示为：\n";
 inline constexpr const char* kExported = "数据已成功导出!";
 
-// The file an export writes: the name as chosen, except that the grid export gives a
-// name without an extension ".xls" and replaces any other than .xls and .xlsx by it.
-std::string exportFileName(ExportKind kind, const std::string& chosen);
+// The file an export writes: the name as chosen, except that a name without an
+// extension gets that of the chosen type (".xls" for the grid export when no type was
+// chosen), and the grid export replaces an extension other than .xls and .xlsx by ".xls".
+std::string exportFileName(ExportKind kind, const std::string& chosen, ChosenType type = ChosenType::None);
 
-// Writes the export to a temporary file beside exportFileName(...) and renames it into
-// place when complete; returns the number of questions written. On failure (a
-// statement the bank refuses, more rows or a longer text than the format holds, a
-// folder that cannot be written) nothing is written, an existing file is as it was,
-// and the message is kExportFailed followed by the reason.
+// Writes the export to a new file that takes the name exportFileName(...) only when
+// complete; returns the number of questions written. A name that is the bank or the
+// settings file is refused with checkExportTarget's message, nothing written. On
+// failure (a statement the bank refuses, more rows or a longer text than the format
+// holds, a folder that cannot be written, a full disk) nothing is written, an existing
+// file is as it was, and the message is kExportFailed followed by the reason.
 Result<int> exportSheet(Database& db, const ExportRequest& request);
 
 }  // namespace bramel

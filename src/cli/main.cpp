@@ -20,6 +20,7 @@
 #include "exam/PaperDocument.h"
 #include "exam/PaperDraw.h"
 #include "formats/ini/IniFile.h"
+#include "memory/AnswerHistory.h"
 #include "settings/DisplaySettings.h"
 #include "store/Database.h"
 #include "wordexport/DocxExport.h"
@@ -50,6 +51,10 @@ int usage(const std::string& problem) {
                  "  把当前文件夹题库中的题目导出为工作簿；文件名以 .xlsx 结尾时为 .xlsx，否则为 .xls。\n"
                  "  种类: grid（题库管理表格的全部行）、template（导入模板）、wrong-judgement（仅选项错误判断题）、\n"
                  "        right-judgement（仅选项正确判断题）、all-choice（全选多选题）。\n"
+                 "      bramel-cli memory [--rebuild] [--due]\n"
+                 "  逐题列出有答题历史的题目的记忆状态，以制表符分隔，首行为列名。\n"
+                 "  --rebuild  先按答题历史和 bramel.ini 的 Retention 重算全部记忆状态。\n"
+                 "  --due      只列今天及以前到期的题目，按复习顺序（最易遗忘的在前）。\n"
                  "      bramel-cli exam-paper [--seed 种子] 文件\n"
                  "  按 bramel.ini 的 Exam 设置抽一份模拟试卷，写成 Word 文档（.docx），答案与解析在最后；\n"
                  "  输出所用的种子，同一种子在同一题库上抽出同一份试卷。\n";
@@ -239,6 +244,45 @@ int runExport(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// Stability and difficulty with six decimals, whatever the locale.
+std::string sixDecimals(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    return buffer;
+}
+
+int runMemory(const std::vector<std::string>& args) {
+    bool rebuild = false;
+    bool dueOnly = false;
+    for (const auto& arg : args) {
+        if (arg == "--rebuild") rebuild = true;
+        else if (arg == "--due") dueOnly = true;
+        else return usage("未知的选项 " + arg);
+    }
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
+    const bramel::DisplaySettings settings = bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName));
+    if (rebuild) {
+        if (bramel::Status s = bramel::memory::rebuildMemory(*db, settings.retention); !s) {
+            std::cerr << s.message() << "\n";
+            return kExitFailed;
+        }
+    }
+    auto lines = bramel::memory::listMemory(*db, dueOnly);
+    if (!lines) {
+        std::cerr << lines.message() << "\n";
+        return kExitFailed;
+    }
+    std::cout << "题号\t次数\t稳定性\t难度\t上次\t到期\t错题本\t连对\n";
+    for (const auto& line : *lines) {
+        const bramel::memory::QuestionMemory& m = line.memory;
+        std::cout << line.questionId << "\t" << m.answers << "\t" << sixDecimals(m.state.stability) << "\t"
+                  << sixDecimals(m.state.difficulty) << "\t" << line.lastDate << "\t" << line.dueDate << "\t"
+                  << (m.inWrongBook(settings.masterCount) ? "是" : "否") << "\t" << m.sinceForgot << "\n";
+    }
+    return std::cout.flush() ? kExitOk : kExitFailed;
+}
+
 int runExamPaper(const std::vector<std::string>& args) {
     std::string file;
     std::optional<std::uint64_t> seed;
@@ -283,6 +327,7 @@ int main(int argc, char** argv) {
     if (args[0] == "stats") return runStats({args.begin() + 1, args.end()});
     if (args[0] == "export-word") return runExportWord({args.begin() + 1, args.end()});
     if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
+    if (args[0] == "memory") return runMemory({args.begin() + 1, args.end()});
     if (args[0] == "exam-paper") return runExamPaper({args.begin() + 1, args.end()});
     return usage("未知的命令 " + args[0]);
 }

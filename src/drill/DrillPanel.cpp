@@ -165,7 +165,25 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     for (auto* b : {btn_Submit, btn_all, btn_unAll, btn_InvertSel}) submitRow->addWidget(b);
     pnl_submit->setFixedSize(4 * kBarButtonWidth + 3 * 6, kBarButtonHeight);
     pnl_submit->move(0, kAnswerAreaHeight - kBarButtonHeight - 6);
+
+    pnl_rate = new QWidget(pnl_DA);
+    pnl_rate->setObjectName("pnl_rate");
+    auto* rateRow = new QHBoxLayout(pnl_rate);
+    rateRow->setContentsMargins(0, 0, 0, 0);
+    const char* rateCaptions[] = {"不会", "模糊", "会"};
+    for (size_t i = 0; i < btn_rate.size(); ++i) {
+        btn_rate[i] = makeButton(qPrintable(QString("btn_rate%1").arg(i + 1)), rateCaptions[i], pnl_rate);
+        rateRow->addWidget(btn_rate[i]);
+    }
+    pnl_rate->setFixedSize(3 * kBarButtonWidth + 2 * 6, kBarButtonHeight);
+    pnl_rate->move(0, kAnswerAreaHeight - kBarButtonHeight - 6);
+    pnl_rate->hide();
     column->addWidget(pnl_DA);
+
+    lbl_wrongBook = makeLabel("lbl_wrongBook", QString(), this);
+    lbl_wrongBook->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
+    lbl_wrongBook->setFixedHeight(kAnswerLineHeight);
+    column->addWidget(lbl_wrongBook);
 
     pnlBtns = new QWidget(this);
     pnlBtns->setObjectName("pnlBtns");
@@ -204,6 +222,13 @@ DrillPanel::DrillPanel(AppContext& context, QWidget* parent)
     act_Fav = makeAction("act_Fav", "收藏", QKeySequence("Ctrl+F"), btn_Favorite);
     act_mark = makeAction("act_mark", "act_mark", QKeySequence("Ctrl+M"), btn_Mark);
     act_del = makeAction("act_del", "act_del", QKeySequence("Ctrl+Delete"), btn_Delete);
+    for (size_t i = 0; i < act_rate.size(); ++i) {
+        const int grade = static_cast<int>(i) + 1;
+        act_rate[i] = makeAction(qPrintable(QString("act_rate%1").arg(grade)), btn_rate[i]->text(),
+                                 QKeySequence(Qt::Key_1 + static_cast<int>(i)), btn_rate[i]);
+        connect(act_rate[i], &QAction::triggered, this,
+                [this, grade] { run([this, grade] { return session_.rateAnswer(grade); }); });
+    }
 
     connect(Act_Next, &QAction::triggered, this, [this] { run([this] { return session_.Act_NextExecute(); }); });
     connect(Act_Pri, &QAction::triggered, this, [this] { run([this] { return session_.Act_PriExecute(); }); });
@@ -307,6 +332,8 @@ void DrillPanel::render() {
     }
     stackRows();
     for (auto* b : {btn_Submit, btn_all, btn_unAll, btn_InvertSel}) b->setVisible(v.submitButtons);
+    pnl_rate->setVisible(v.ratingButtons);
+    lbl_wrongBook->setText(qs(v.wrongBookLine));
     Answer->setText(qs(v.answerCaption));
     input->setText(qs(v.inputCaption));
     Answer->setVisible(v.answerShown);
@@ -405,6 +432,7 @@ void DrillPanel::layoutForWidth(int rightEdgeInWindow) {
     fitAnswerTexts();
     pnl_btns->move((pnlBtns->width() - pnl_btns->width()) / 2, pnl_btns->y());
     pnl_submit->move((width() - pnl_submit->width()) / 2, pnl_submit->y());
+    pnl_rate->move((width() - pnl_rate->width()) / 2, pnl_rate->y());
 }
 
 void DrillPanel::resizeEvent(QResizeEvent* event) {

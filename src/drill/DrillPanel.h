@@ -62,6 +62,12 @@ public:
     QPushButton* btn_all;
     QPushButton* btn_unAll;
     QPushButton* btn_InvertSel;
+    // Where the submit buttons stand, for a question-and-answer question whose answer
+    // is shown: "不会", "模糊", "会" (keys 1, 2, 3).
+    QWidget* pnl_rate;
+    std::array<QPushButton*, 3> btn_rate{};
+    // "错题本：再答对 k 次即可移出" below the answer area.
+    QLabel* lbl_wrongBook;
     QWidget* pnlBtns;
     QWidget* pnl_btns;
     QPushButton* btn_p;
@@ -82,6 +88,7 @@ public:
     QAction* act_Fav;
     QAction* act_mark;
     QAction* act_del;
+    std::array<QAction*, 3> act_rate{};
 
 public slots:
     // The row of `tag` (1..6) was clicked or its letter key released.

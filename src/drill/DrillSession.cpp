@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "memory/AnswerHistory.h"
 #include "store/JudgementWords.h"
 #include "store/Statements.h"
 
@@ -27,11 +28,14 @@ DrillSession::DrillSession(Database& db)
 Status DrillSession::start(const DisplaySettings& settings) {
     close();
     settings_ = settings;
-    if (settings.randomTm)
+    // 今日复习 comes in its own order, whatever the switch says.
+    if (settings.randomTm && settings.stfw != statements::kScopeReview)
         if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
+    const statements::MemoryScope memory{settings.masterCount,
+                                         memory::dayText(memory::LocalCalendar().today())};
     auto opened = Recordset::open(db_, statements::drillSelection(settings.tmlx, settings.stfw, settings.rightWord,
                                                                   settings.wrongWord, settings.randomTm,
-                                                                  settings.chapters));
+                                                                  settings.chapters, memory));
     if (!opened) return opened.status();
     set_ = std::move(opened.value());
     if (Status s = ShowQuestion(); !s) {
@@ -105,7 +109,20 @@ Status DrillSession::ShowQuestion() {
     view_.answerCaption = "正确答案：" + shownAnswer(answer);
     view_.inputCaption = "我的选择：" + shownAnswer(input);
     view_.explanation = text("解析");
+    view_.ratingButtons = false;
+    updateWrongBookLine();
+    shownAt_ = std::chrono::steady_clock::now();
     return arranged;
+}
+
+void DrillSession::updateWrongBookLine() {
+    view_.wrongBookLine.clear();
+    if (!hasQuestion()) return;
+    // A line that cannot be read is left out: the question itself is what matters.
+    auto kept = memory::memoryOf(db_, set_->currentId());
+    if (!kept || !kept->has_value()) return;
+    const int left = (*kept)->rightAnswersToLeave(settings_.masterCount);
+    if (left > 0) view_.wrongBookLine = "错题本：再答对 " + std::to_string(left) + " 次即可移出";
 }
 
 Status DrillSession::arrangeOptions() {
@@ -193,17 +210,21 @@ Status DrillSession::AClick(int tag) {
     switch (questionType_) {
     case drill::kSingleChoice: {
         const std::string letter = kOptionLetters[static_cast<size_t>(order_.optionAt(tag - 1))];
-        if (Status s = set_->setField(kInputField, Value(letter)); !s) return s;
-        std::string scheme = text("乱序方案");
-        if (scheme.empty()) {
-            scheme = MakeShuffleScheme();
-            if (Status s = set_->setField("乱序方案", Value(scheme)); !s) return s;
-        }
-        if (Status s = set_->setField("乱序输入", Value(std::string(1, drill::shuffledLetter(letter[0], scheme))));
-            !s)
-            return s;
-        if (Status s = set_->post(); !s) return s;
-        return JudgeAnswer();
+        Status s = inOneTransaction([&]() -> Status {
+            if (Status s = set_->setField(kInputField, Value(letter)); !s) return s;
+            std::string scheme = text("乱序方案");
+            if (scheme.empty()) {
+                scheme = MakeShuffleScheme();
+                if (Status s = set_->setField("乱序方案", Value(scheme)); !s) return s;
+            }
+            if (Status s =
+                    set_->setField("乱序输入", Value(std::string(1, drill::shuffledLetter(letter[0], scheme))));
+                !s)
+                return s;
+            if (Status s = set_->post(); !s) return s;
+            return JudgeAnswer();
+        });
+        return s ? showJudgement() : s;
     }
     case drill::kMultipleChoice:
         // The selection stays in the pending edit until the submit or the next move.
@@ -212,9 +233,12 @@ Status DrillSession::AClick(int tag) {
         return Status::Ok();
     case drill::kTrueFalse: {
         const std::string& word = tag == 1 ? settings_.rightWord : settings_.wrongWord;
-        if (Status s = set_->setField(kInputField, Value(word)); !s) return s;
-        if (Status s = set_->post(); !s) return s;
-        return JudgeAnswer();
+        Status s = inOneTransaction([&]() -> Status {
+            if (Status s = set_->setField(kInputField, Value(word)); !s) return s;
+            if (Status s = set_->post(); !s) return s;
+            return JudgeAnswer();
+        });
+        return s ? showJudgement() : s;
     }
     default: return Status::Ok();
     }
@@ -241,38 +265,90 @@ Status DrillSession::act_SubmitExecute() {
     std::string input;
     for (int option = 0; option < 6; ++option)
         if (selected_[static_cast<size_t>(order_.rowOf(option))]) input += kOptionLetters[static_cast<size_t>(option)];
-    if (Status s = set_->edit(); !s) return s;
-    if (Status s = set_->setField(kInputField, Value(input)); !s) return s;
-    std::string scheme = text("乱序方案");
-    if (scheme.empty()) {
-        scheme = MakeShuffleScheme();
-        if (Status s = set_->setField("乱序方案", Value(scheme)); !s) return s;
+    Status s = inOneTransaction([&]() -> Status {
+        if (Status s = set_->edit(); !s) return s;
+        if (Status s = set_->setField(kInputField, Value(input)); !s) return s;
+        std::string scheme = text("乱序方案");
+        if (scheme.empty()) {
+            scheme = MakeShuffleScheme();
+            if (Status s = set_->setField("乱序方案", Value(scheme)); !s) return s;
+        }
+        if (Status s = set_->setField("乱序输入", Value(drill::shuffledText(input, scheme))); !s) return s;
+        if (Status s = set_->setField("乱序答案", Value(drill::shuffledText(text(kAnswerField), scheme))); !s)
+            return s;
+        if (Status s = set_->post(); !s) return s;
+        return JudgeAnswer();
+    });
+    return s ? showJudgement() : s;
+}
+
+Status DrillSession::inOneTransaction(const std::function<Status()>& writes) {
+    auto tx = Transaction::begin(db_);
+    if (!tx) return tx.status();
+    Status s = writes();
+    if (s) s = tx.value()->commit();
+    if (!s) {
+        tx.value().reset();  // rolled back before the row is read again
+        set_->reload();
+        locked_ = false;
     }
-    if (Status s = set_->setField("乱序输入", Value(drill::shuffledText(input, scheme))); !s) return s;
-    if (Status s = set_->setField("乱序答案", Value(drill::shuffledText(text(kAnswerField), scheme))); !s) return s;
-    if (Status s = set_->post(); !s) return s;
-    return JudgeAnswer();
+    return s;
+}
+
+Status DrillSession::recordAnswer(int grade, const std::optional<std::string>& input) {
+    memory::JudgedAnswer answer;
+    answer.questionId = set_->currentId();
+    answer.grade = grade;
+    answer.input = input;
+    answer.millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shownAt_).count();
+    answer.source = memory::kFromDrill;
+    return memory::recordAnswer(db_, answer, settings_.retention);
 }
 
 Status DrillSession::JudgeAnswer() {
     locked_ = true;
-    if (drill::answeredWrong(questionType_, text(kAnswerField), text(kInputField))) {
+    lastAnswerWrong_ = drill::answeredWrong(questionType_, text(kAnswerField), text(kInputField));
+    if (Status s = set_->edit(); !s) return s;
+    if (Status s = set_->setField("答题状态", Value(lastAnswerWrong_ ? 1 : 0)); !s) return s;
+    // "做错自动收藏": the favourite goes with the status, in the same post.
+    if (lastAnswerWrong_ && settings_.autoFavorite)
+        if (Status s = set_->setField("收藏", Value(true)); !s) return s;
+    if (Status s = set_->post(); !s) return s;
+    return recordAnswer(lastAnswerWrong_ ? memory::kForgot : memory::kKnew, text(kInputField));
+}
+
+Status DrillSession::showJudgement() {
+    updateWrongBookLine();
+    if (lastAnswerWrong_) {
         ShowAnswerTexts();
         PaintJudgement();
-        if (Status s = set_->edit(); !s) return s;
-        if (Status s = set_->setField("答题状态", Value(1)); !s) return s;
-        // "做错自动收藏": the favourite goes with the status, in the same post.
-        if (settings_.autoFavorite)
-            if (Status s = set_->setField("收藏", Value(true)); !s) return s;
-        if (Status s = set_->post(); !s) return s;
         UpdateFlagButtons();
         return Status::Ok();
     }
-    if (Status s = set_->edit(); !s) return s;
-    if (Status s = set_->setField("答题状态", Value(0)); !s) return s;
-    if (Status s = set_->post(); !s) return s;
     if (settings_.skip) return Act_NextExecute();
     PaintJudgement();
+    return Status::Ok();
+}
+
+Status DrillSession::rateAnswer(int grade) {
+    if (!hasQuestion() || !view_.ratingButtons || grade < memory::kForgot || grade > memory::kKnew)
+        return Status::Ok();
+    Status s = inOneTransaction([&]() -> Status {
+        if (Status s = set_->edit(); !s) return s;
+        if (Status s = set_->setField("答题状态", Value(grade == memory::kForgot ? 1 : 0)); !s) return s;
+        if (grade == memory::kForgot && settings_.autoFavorite)
+            if (Status s = set_->setField("收藏", Value(true)); !s) return s;
+        if (Status s = set_->post(); !s) return s;
+        return recordAnswer(grade, std::nullopt);
+    });
+    if (!s) return s;
+    locked_ = true;
+    view_.ratingButtons = false;
+    lastAnswerWrong_ = grade == memory::kForgot;
+    updateWrongBookLine();
+    UpdateFlagButtons();
+    if (!lastAnswerWrong_ && settings_.skip) return Act_NextExecute();
     return Status::Ok();
 }
 
@@ -317,6 +393,7 @@ void DrillSession::btn_jxClick() {
         // The answer of a question-and-answer question shows on its own line.
         view_.rows[0].caption = "答案：\n" + text(kAnswerField);
         view_.rows[0].visible = true;
+        view_.ratingButtons = hasQuestion() && !locked_ && !reciting();
     }
     view_.explanationShown = true;
 }

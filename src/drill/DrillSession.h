@@ -4,10 +4,17 @@
 // renders `view()` after every command and forwards clicks, keys and actions.
 //
 // Every command writes at once through the drill set (edit, set fields, post). A
-// command that fails returns the database's message and leaves the view as it was
-// before the failing step; on an empty or closed drill set no command writes anything.
+// judged answer writes its input, its 答题状态, its row of the answer history and the
+// question's memory state in one transaction: a failure undoes them all, the row shows
+// what is stored (and what a failed post left pending) and the question takes a new
+// answer. A command that fails returns
+// the database's message and leaves the view as it was before the failing step; on an
+// empty or closed drill set no command writes anything.
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +50,10 @@ struct QuestionView {
     bool favourite = false;
     bool marked = false;
     std::string jxCaption = "解析";
+    // 不会 / 模糊 / 会: a question-and-answer question whose answer is shown, not yet rated.
+    bool ratingButtons = false;
+    // "错题本：再答对 k 次即可移出" while the question is in the 错题本; empty otherwise.
+    std::string wrongBookLine;
 };
 
 // A question's last judgement as the answer card colours it.
@@ -89,8 +100,13 @@ public:
     Status Act_PriExecute();
     Status btn_FavoriteClick();
     Status btn_MarkClick();
-    // Shows the explanation, and the answer of a question-and-answer question.
+    // Shows the explanation, and the answer of a question-and-answer question, which
+    // then takes a rating.
     void btn_jxClick();
+    // Rates the shown question-and-answer question: 1 不会, 2 模糊, 3 会, stored as its
+    // 评分; 答题状态 becomes 1 for 不会 and 0 otherwise. Acts only while the rating
+    // buttons show. After 模糊 or 会 the drill moves on when automatic advance is set.
+    Status rateAnswer(int grade);
     // Deletes the current question from the bank (the caller has asked the user).
     Status deleteCurrent();
     // Posts a selection still pending, so that what is read next sees the stored row.
@@ -104,7 +120,16 @@ private:
     bool hasQuestion() const { return set_ && !set_->isEmpty(); }
     bool reciting() const { return settings_.stMode != 0; }
     std::string text(const char* field) const;
+    // Runs the writes of one answer as one transaction; on failure undoes them and reads
+    // the row again.
+    Status inOneTransaction(const std::function<Status()>& writes);
+    // Writes 答题状态 (and the automatic favourite) of the answer just posted, and its
+    // history; inside the answer's transaction.
     Status JudgeAnswer();
+    // The judgement on screen: colours, answer texts, or the move to the next question.
+    Status showJudgement();
+    Status recordAnswer(int grade, const std::optional<std::string>& input);
+    void updateWrongBookLine();
     drill::RowPaints currentPaints() const;
     void setPaints(const drill::RowPaints& paints);
     void PaintJudgement();
@@ -134,6 +159,9 @@ private:
     // questions shown with the switch on.
     drill::OptionOrder order_;
     std::mt19937 random_;
+    // When the current question was shown: an answer's 用时 counts from here.
+    std::chrono::steady_clock::time_point shownAt_;
+    bool lastAnswerWrong_ = false;
 };
 
 }  // namespace bramel

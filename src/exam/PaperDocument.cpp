@@ -5,6 +5,7 @@
 #include "drill/DrillRules.h"
 #include "exam/PaperDraw.h"
 #include "settings/DisplaySettings.h"
+#include "store/ExportTarget.h"
 #include "wordexport/DocxWord.h"
 #include "wordexport/OptionLayout.h"
 
@@ -147,17 +148,20 @@ void writePaper(WordOperations& word, const Paper& paper, const ExamSettings& ex
 }
 
 Status writePaperDocx(const Paper& paper, const ExamSettings& exam, const WordExportSettings& look,
-                      const std::string& path, const FileWriter& writer) {
-    DocxWord word;
+                      const std::string& path) {
+    auto document = docx::DocxWriter::create(path);
+    if (!document) return document.status();
+    DocxWord word(**document);
     writePaper(word, paper, exam, look);
-    return word.save(path, writer);
+    return word.save();
 }
 
 Result<Paper> exportPaper(Database& db, const ExamSettings& exam, const IniFile& options, std::uint64_t seed,
-                          const std::string& path, const FileWriter& writer) {
+                          const std::string& path) {
+    if (Status s = checkExportTarget(path, db.path(), kSettingsFileName); !s) return s;
     auto paper = drawPaper(db, exam, seed, readDisplaySettings(options).shuffleOptions);
     if (!paper) return paper;
-    if (Status s = writePaperDocx(*paper, exam, readWordExportSettings(options), path, writer); !s) return s;
+    if (Status s = writePaperDocx(*paper, exam, readWordExportSettings(options), path); !s) return s;
     return paper;
 }
 

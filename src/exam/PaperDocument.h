@@ -7,7 +7,6 @@
 // break "答案与解析": every question's answer and explanation.
 #include <string>
 
-#include "base/AtomicFile.h"
 #include "base/Status.h"
 #include "exam/ExamSettings.h"
 #include "exam/Paper.h"
@@ -25,16 +24,17 @@ std::string paperSectionTitle(int section, int type, int count, int points);
 // Types the paper into `word` in the fonts and option layout of `look`.
 void writePaper(WordOperations& word, const Paper& paper, const ExamSettings& exam, const WordExportSettings& look);
 
-// writePaper into a .docx file written to `path` through `writer`; on failure `path`
-// is as it was.
+// writePaper into a .docx file at `path`, each paragraph written as it is made; on
+// failure `path` is as it was and nothing is left beside it.
 Status writePaperDocx(const Paper& paper, const ExamSettings& exam, const WordExportSettings& look,
-                      const std::string& path, const FileWriter& writer = writeFileAtomically);
+                      const std::string& path);
 
 // What "导出试卷" and `bramel-cli exam-paper` share: draws the paper of `exam` with
 // `seed` (options shuffled when the settings file `options` says 选项乱序) and writes it
 // to `path` in the Word export's fonts and layout of `options`. Returns the paper; on
-// failure no document is written.
+// failure no document is written. A `path` that is the bank or the settings file
+// (checkExportTarget) is refused before anything is drawn or written.
 Result<Paper> exportPaper(Database& db, const ExamSettings& exam, const IniFile& options, std::uint64_t seed,
-                          const std::string& path, const FileWriter& writer = writeFileAtomically);
+                          const std::string& path);
 
 }  // namespace bramel

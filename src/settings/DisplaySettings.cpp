@@ -1,6 +1,17 @@
 #include "settings/DisplaySettings.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace bramel {
+
+double readDecimal(const IniFile& ini, const std::string& key, double fallback) {
+    const std::string text = ini.readString(key, "");
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return fallback;
+    return value;
+}
 
 int judgementPairIndex(int rightError) { return rightError < 0 || rightError > 3 ? 0 : rightError; }
 
@@ -23,6 +34,10 @@ DisplaySettings readDisplaySettings(const IniFile& ini) {
     s.showGyOnTitle = ini.readBool("ShowGyOnTitle", defaultInForce("ShowGyOnTitle", 0) != 0);
     s.shuffleOptions = ini.readBool("RandomOptions", false);
     s.autoFavorite = ini.readBool("AutoFavorite", false);
+    s.retention =
+        std::clamp(readDecimal(ini, "Retention", memory::kDefaultRetention), kLowestRetention, kHighestRetention);
+    s.masterCount = std::clamp(ini.readInteger("MasterCount", defaultInForce("MasterCount", 0)), kLowestMasterCount,
+                               kHighestMasterCount);
     s.chapters = readChapters(ini);
     const int pair = judgementPairIndex(ini.readInteger("RightError", 0));
     s.rightWord = kRightWords[static_cast<size_t>(pair)];

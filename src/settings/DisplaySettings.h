@@ -9,6 +9,7 @@
 #include "formats/ini/ChaptersText.h"
 #include "formats/ini/FontStyle.h"
 #include "formats/ini/IniFile.h"
+#include "memory/QuestionMemory.h"
 #include "settings/KeyDefaults.h"
 #include "store/JudgementWords.h"
 
@@ -28,6 +29,8 @@ struct DisplaySettings {
     bool showGyOnTitle = true;
     bool shuffleOptions = false;  // RandomOptions, "选项乱序"
     bool autoFavorite = false;
+    double retention = memory::kDefaultRetention;  // Retention: the chance of recall a review is planned for
+    int masterCount = memory::kDefaultMasterCount;  // MasterCount, "掌握所需连对次数": right answers that empty the 错题本 of a question
     std::vector<std::string> chapters;  // Chapters: the outlines drilled, none for all
     std::string rightWord = kRightWords[0];
     std::string wrongWord = kWrongWords[0];
@@ -38,6 +41,16 @@ struct DisplaySettings {
     std::array<FontSpec, 4> carrierFonts;  // TG, AA, DA, SR
     FontSpec explanationFont;               // JX
 };
+
+// The range the settings dialog offers for Retention and MasterCount; a stored value
+// outside it is taken at the nearer end, one that is no number as the default.
+inline constexpr double kLowestRetention = 0.70;
+inline constexpr double kHighestRetention = 0.97;
+inline constexpr int kLowestMasterCount = 1;
+inline constexpr int kHighestMasterCount = 9;
+// A decimal number such as "0.85", read whatever the locale's decimal sign; `fallback`
+// when the key is missing or holds no such number.
+double readDecimal(const IniFile& ini, const std::string& key, double fallback);
 
 // The judgement-word pair index from a stored RightError; outside 0..3 gives 0.
 int judgementPairIndex(int rightError);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "memory/QuestionMemory.h"
+
 namespace bramel {
 namespace {
 
@@ -11,9 +13,10 @@ struct KeyDefault {
     int value;
 };
 
-constexpr std::array<KeyDefault, 13> kDefaults = {{
+constexpr std::array<KeyDefault, 14> kDefaults = {{
     // The drill window (LoadSettings).
     {"Skip", 1},
+    {"MasterCount", memory::kDefaultMasterCount},
     {"ShowGyOnTitle", 1},
     {"BackColor", kOlive},
     {"CorrectColor", kDefaultCorrectColor},

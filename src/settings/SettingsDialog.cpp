@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "formats/ini/ChaptersText.h"
@@ -43,7 +45,8 @@ bool isSettingsControl(const QWidget* w) {
     if (auto* label = qobject_cast<const FontLabel*>(w)) return label->tag() > 0;
     return qobject_cast<const ChapterListBox*>(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const RadioGroupBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-           qobject_cast<const QRadioButton*>(w) || qobject_cast<const ColorBox*>(w);
+           qobject_cast<const QRadioButton*>(w) || qobject_cast<const ColorBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
 }
 
 // Pre-order, not descending into a settings control: a radio group's buttons and a
@@ -124,7 +127,8 @@ void Tfrm_set::buildDrillPage(QWidget* page) {
     auto outlines = bankOutlines(context_.db);
     if (context_.errors.show(outlines.status(), parentWidget())) Chapters->setOutlines(outlines.value());
     sides->addWidget(Chapters);
-    column->addWidget(new RadioGroupBox("Stfw", "范围", {"全部", "收藏", "做错", "未做", "标志", "收+标"}, 6, page));
+    column->addWidget(new RadioGroupBox(
+        "Stfw", "范围", {"全部", "收藏", "做错", "未做", "标志", "收+标", "错题本", "今日复习"}, 6, page));
     column->addWidget(new RadioGroupBox("tmlx", "题型",
                                         {"单", "多", "判", "问答", "选择", "单多判", "全部", "全选多选", "正确判断",
                                          "错误判断"},
@@ -141,6 +145,28 @@ void Tfrm_set::buildDrillPage(QWidget* page) {
     othersGrid->addWidget(checkBox("Skip", "自动切题", others), 1, 0);
     othersGrid->addWidget(checkBox("AutoFavorite", "做错自动收藏", others), 1, 1);
     column->addWidget(others);
+
+    auto* memory = groupBox("GroupBox5", "记忆", page);
+    auto* memoryRow = new QHBoxLayout(memory);
+    auto* retention = new QDoubleSpinBox(memory);
+    retention->setObjectName("Retention");
+    retention->setRange(kLowestRetention, kHighestRetention);
+    retention->setDecimals(2);
+    retention->setSingleStep(0.01);
+    retention->setValue(memory::kDefaultRetention);  // shown while the file holds none
+    auto* masterCount = new QSpinBox(memory);
+    masterCount->setObjectName("MasterCount");
+    masterCount->setRange(kLowestMasterCount, kHighestMasterCount);
+    const auto labelled = [&](const QString& caption, QWidget* box) {
+        auto* label = new QLabel(caption, memory);
+        label->setBuddy(box);
+        memoryRow->addWidget(label);
+        memoryRow->addWidget(box);
+    };
+    labelled("目标记忆率", retention);
+    labelled("掌握所需连对次数", masterCount);
+    memoryRow->addStretch(1);
+    column->addWidget(memory);
 
     auto* looks = groupBox("GroupBox2", "颜色字体", page);
     auto* looksGrid = new QGridLayout(looks);
@@ -282,6 +308,10 @@ void Tfrm_set::FormCreate() {
             b->setColor(ini.readInteger(key, missing));
         else if (auto* l = qobject_cast<FontLabel*>(w))
             l->setFontSpec(readFont(ini, key));
+        else if (auto* n = qobject_cast<QSpinBox*>(w))
+            n->setValue(ini.readInteger(key, missing));
+        else if (auto* r = qobject_cast<QDoubleSpinBox*>(w))
+            r->setValue(readDecimal(ini, key, r->value()));
         else if (auto* chapters = qobject_cast<ChapterListBox*>(w))
             chapters->setCheckedChapters(TextToChapters(ini.readWholeString(key, "")));
     }
@@ -310,6 +340,10 @@ void Tfrm_set::btn_okClick() {
             entries.addInteger(key, b->color());
         else if (auto* l = qobject_cast<FontLabel*>(w))
             entries.addFont(key, l->fontSpec());
+        else if (auto* n = qobject_cast<QSpinBox*>(w))
+            entries.addInteger(key, n->value());
+        else if (auto* r = qobject_cast<QDoubleSpinBox*>(w))
+            entries.addText(key, us(QString::number(r->value(), 'f', r->decimals())));
         else if (auto* chapters = qobject_cast<ChapterListBox*>(w))
             entries.addText(key, ChaptersToText(chapters->checkedChapters()));
     }

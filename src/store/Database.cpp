@@ -100,9 +100,17 @@ Status exec(sqlite3* db, const char* sql, const std::string& what) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return Status::Ok();
     return failure(db, what);
 }
-// Brings a bank made by an earlier version up to date. Only views change, and in one
-// transaction, so a failure leaves the bank as it was. A second process upgrading the
-// same bank at the same moment waits for the first and then finds nothing to do.
+
+// From version 2 on a bank keeps every judged answer; an older one gets the history
+// empty, its questions untouched. Pieces already there are left as they are.
+Status addAnswerHistory(sqlite3* db, const std::string& what) {
+    return exec(db, statements::kAnswerHistorySchema, what);
+}
+
+// Brings a bank made by an earlier version up to date. Only views and the answer
+// history's tables change, in one transaction, so a failure leaves the bank as it
+// was. A second process upgrading the same bank at the same moment waits for the first
+// and then finds nothing to do.
 Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
     const auto version = [&bank] { return bank->scalar(statements::kReadSchemaVersion); };
     auto before = version();
@@ -116,6 +124,7 @@ Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
     if (!now) s = Status::Error(what + now.message());
     else if (now->toInt() < statements::kSchemaVersion) {
         s = exec(db, statements::countViews().c_str(), what);
+        if (s) s = addAnswerHistory(db, what);
         if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
     }
     if (s) s = exec(db, statements::kCommit, what);
@@ -264,6 +273,7 @@ Result<std::unique_ptr<Database>> createBank(const std::string& path) {
     if (s) s = exec(db, statements::kBegin, what);
     if (s) s = exec(db, statements::kSchema, what);
     if (s) s = exec(db, statements::countViews().c_str(), what);
+    if (s) s = addAnswerHistory(db, what);
     if (s) s = exec(db, statements::writeSchemaVersion().c_str(), what);
     if (s) s = exec(db, statements::kCommit, what);
     if (!s) {

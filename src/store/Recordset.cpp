@@ -187,6 +187,12 @@ void Recordset::cancel() {
     state_ = State::Browse;
 }
 
+Status Recordset::reload() {
+    Status s = load();
+    notify();
+    return s;
+}
+
 Status Recordset::remove() {
     if (isEmpty()) return Status::Error("没有当前记录，无法删除。");
     cancel();

@@ -62,6 +62,9 @@ public:
     // an edit without changes writes nothing. Failures keep the pending changes.
     Status post();
     void cancel();
+    // Reads the current row again from the file, keeping pending changes: after a
+    // transaction that held posts of this set was rolled back.
+    Status reload();
     // Deletes the current row from t; the next row becomes current, or the new last
     // row when the last one was deleted.
     Status remove();

@@ -15,13 +15,19 @@ std::string typeCondition(int tmlx, const std::string& rightWord, const std::str
     }
 }
 
-std::string scopeCondition(int stfw) {
+std::string scopeCondition(int stfw, const MemoryScope& memory, std::vector<Value>& params) {
     switch (stfw) {
     case 1: return " (收藏=True)";
     case 2: return " (答题状态=1)";
     case 3: return " (答题状态 is null)";
     case 4: return " (标记=True)";
     case 5: return " (收藏=True) or (标记=True)";
+    case kScopeWrongBook:
+        params.emplace_back(memory.masterCount);
+        return " (id in (select 题号 from 记忆状态 where 错过=1 and 连对<?))";
+    case kScopeReview:
+        params.emplace_back(memory.today);
+        return " (id in (select 题号 from 记忆状态 where 到期<=?))";
     default: return {};
     }
 }
@@ -63,11 +69,12 @@ std::string chapterCondition(const std::vector<std::string>& chapters, std::vect
 }
 
 BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, const std::string& wrongWord,
-                              bool randomOrder, const std::vector<std::string>& chapters) {
+                              bool randomOrder, const std::vector<std::string>& chapters,
+                              const MemoryScope& memory) {
     BoundStatement out;
     out.sql = kDrillHead;
     const std::string type = typeCondition(tmlx, rightWord, wrongWord, out.params);
-    const std::string scope = scopeCondition(stfw);
+    const std::string scope = scopeCondition(stfw, memory, out.params);
     if (!type.empty() || !scope.empty() || !chapters.empty()) out.sql += " where";
     if (!type.empty()) {
         out.sql += type;
@@ -81,7 +88,15 @@ BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, 
         if (!type.empty() || !scope.empty()) out.sql += " and";
         out.sql += chapterCondition(chapters, out.params);
     }
-    out.sql += randomOrder ? " order by randomid" : " order by id";
+    if (stfw == kScopeReview) {
+        // Lowest retrievability first: it falls as the days since the last answer grow
+        // against the stability, so the largest ratio leads.
+        out.sql += " order by (select (julianday(?)-julianday(date(m.上次,'localtime')))/m.稳定性 from 记忆状态 m "
+                   "where m.题号=t.id) desc, id";
+        out.params.emplace_back(memory.today);
+    } else {
+        out.sql += randomOrder ? " order by randomid" : " order by id";
+    }
     return out;
 }
 
@@ -263,6 +278,34 @@ create table t (
 );
 create table tmlx (编号 integer primary key, 类型 text);
 insert into tmlx values (0, '单选'), (1, '多选'), (2, '判断'), (3, '问答');
+)SQL";
+
+const char* const kAnswerHistorySchema = R"SQL(
+create table if not exists 答题记录 (
+    id INTEGER PRIMARY KEY,
+    题号 INTEGER NOT NULL,
+    时间 TEXT NOT NULL,
+    评分 INTEGER NOT NULL,
+    输入 TEXT,
+    用时 INTEGER,
+    来源 INTEGER NOT NULL DEFAULT 0
+);
+create index if not exists 答题记录_题号_时间 on 答题记录 (题号, 时间);
+create table if not exists 记忆状态 (
+    题号 integer primary key,
+    次数 integer not null,
+    稳定性 real not null,
+    难度 real not null,
+    上次 text not null,
+    到期 text not null,
+    错过 integer not null,
+    连对 integer not null
+);
+create index if not exists 记忆状态_到期 on 记忆状态 (到期);
+create trigger if not exists 删题连带答题记录 after delete on t begin
+    delete from 答题记录 where 题号=old.id;
+    delete from 记忆状态 where 题号=old.id;
+end;
 )SQL";
 
 }  // namespace bramel::statements

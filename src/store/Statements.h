@@ -27,15 +27,25 @@ inline constexpr const char* kRandomOrder = "update t set randomid=Rnd(-Timer()*
 // still found. Values outside 0..9 (and 6) give no condition.
 std::string typeCondition(int tmlx, const std::string& rightWord, const std::string& wrongWord,
                           std::vector<Value>& params);
-// The scope condition for a drill scope value; values outside 1..5 give none.
-std::string scopeCondition(int stfw);
+// What the scopes over the answer history compare with.
+struct MemoryScope {
+    int masterCount = 2;  // 错题本: right answers since the last miss that take a question out
+    std::string today;    // 今日复习: today's local date, "YYYY-MM-DD"
+};
+inline constexpr int kScopeWrongBook = 6;
+inline constexpr int kScopeReview = 7;
+// The scope condition for a drill scope value, its values appended to `params`;
+// values outside 1..7 give none.
+std::string scopeCondition(int stfw, const MemoryScope& memory, std::vector<Value>& params);
 // The chapter condition: 纲要 (a NULL as the empty outline) is one of `chapters`, which
 // travel as one bound JSON array; no chapters give no condition.
 std::string chapterCondition(const std::vector<std::string>& chapters, std::vector<Value>& params);
 // The whole drill selection, limited to `chapters` when there are any. With
-// `randomOrder` the rows follow `randomid`, else `id`.
+// `randomOrder` the rows follow `randomid`, else `id`; 今日复习 ignores it and puts the
+// most forgotten first.
 BoundStatement drillSelection(int tmlx, int stfw, const std::string& rightWord, const std::string& wrongWord,
-                              bool randomOrder, const std::vector<std::string>& chapters);
+                              bool randomOrder, const std::vector<std::string>& chapters,
+                              const MemoryScope& memory = {});
 // The bank's outlines, each once (NULL as the empty one), in the order they first occur.
 inline constexpr const char* kOutlines = "select coalesce(纲要,'') from t group by 1 order by min(id)";
 
@@ -154,6 +164,31 @@ std::string insertRow(const std::vector<std::string>& fields);
 // The ids of a selection, in its order, without reading the other columns.
 std::string idsOf(const std::string& selection);
 
+// --- answer history and memory -------------------------------------------------------
+// One judged answer; bound in this order: 题号, 时间, 评分, 输入, 用时, 来源.
+inline constexpr const char* kAppendAnswer =
+    "insert into 答题记录 (题号,时间,评分,输入,用时,来源) values (?,?,?,?,?,?)";
+inline constexpr const char* kAnswerCount = "select count(*) from 答题记录";
+// The answers of one question, in the order the memory model takes them.
+inline constexpr const char* kAnswersOfQuestion = "select 时间,评分 from 答题记录 where 题号=? order by 时间,id";
+// Every answer, question by question, each in the order the memory model takes them.
+inline constexpr const char* kAllAnswersInOrder = "select 题号,时间,评分 from 答题记录 order by 题号,时间,id";
+inline constexpr std::array<const char*, 2> kClearAnswerHistory = {"delete from 答题记录", "delete from 记忆状态"};
+inline constexpr const char* kClearMemory = "delete from 记忆状态";
+// Read and written in this order: 次数, 稳定性, 难度, 上次, 到期, 错过, 连对 (题号 first when written).
+inline constexpr const char* kMemoryOfQuestion =
+    "select 次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 where 题号=?";
+inline constexpr const char* kWriteMemory =
+    "insert or replace into 记忆状态 (题号,次数,稳定性,难度,上次,到期,错过,连对) values (?,?,?,?,?,?,?,?)";
+// Every memory state by question: 题号 then the fields as kMemoryOfQuestion reads them.
+inline constexpr const char* kAllMemory =
+    "select 题号,次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 order by 题号";
+// The states due on the bound local date or before, the most forgotten first (the date
+// is bound twice).
+inline constexpr const char* kDueMemory =
+    "select 题号,次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 where 到期<=?1 "
+    "order by (julianday(?1)-julianday(date(上次,'localtime')))/稳定性 desc, 题号";
+
 // --- connection ------------------------------------------------------------------------
 inline constexpr const char* kJournalWal = "pragma journal_mode=WAL";
 inline constexpr const char* kSynchronousFull = "pragma synchronous=FULL";
@@ -176,8 +211,12 @@ inline constexpr std::array<const char*, 21> kQuestionFields = {
 inline constexpr const char* kTypeTable = "tmlx";
 inline constexpr std::array<const char*, 2> kTypeFields = {"编号", "类型"};
 extern const char* const kSchema;
-// The bank's schema version: a bank below it gets the current count views when opened.
-inline constexpr int kSchemaVersion = 1;
+// The answer history, the memory state made from it, and what keeps both to the
+// questions in t. Each piece is made only where missing.
+extern const char* const kAnswerHistorySchema;
+// The bank's schema version: a bank below it gets the current count views when opened,
+// and from version 2 on the answer history.
+inline constexpr int kSchemaVersion = 2;
 inline constexpr const char* kReadSchemaVersion = "pragma user_version";
 // Marks the bank as being at kSchemaVersion.
 std::string writeSchemaVersion();

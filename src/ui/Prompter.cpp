@@ -49,8 +49,11 @@ QString QtPrompter::openFileName(QWidget* parent, const QString& caption, const 
 }
 
 QString QtPrompter::saveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                 const QString& suggested) {
-    return chosenFile(*makeFileDialog(parent, FileDialogPurpose::Save, caption, filter, suggested));
+                                 const QString& suggested, QString* chosenFilter) {
+    auto dialog = makeFileDialog(parent, FileDialogPurpose::Save, caption, filter, suggested);
+    const QString file = chosenFile(*dialog);
+    if (chosenFilter) *chosenFilter = dialog->selectedNameFilter();
+    return file;
 }
 
 std::optional<QFont> QtPrompter::chooseFont(QWidget* parent, const QFont& initial, QColor& color) {

@@ -28,8 +28,9 @@ public:
                          bool defaultAccept, Look look = Look::Warning) = 0;
     // Empty when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // `chosenFilter`, when given, receives the entry of `filter` chosen in the dialog.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                 const QString& suggested = QString()) = 0;
+                                 const QString& suggested = QString(), QString* chosenFilter = nullptr) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, QColor& color) = 0;
     virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };
@@ -41,8 +42,8 @@ public:
     bool confirm(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
                  bool defaultAccept, Look look) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                         const QString& suggested) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& suggested,
+                         QString* chosenFilter) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, QColor& color) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };

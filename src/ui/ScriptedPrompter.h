@@ -13,6 +13,7 @@ class ScriptedPrompter : public Prompter {
 public:
     std::deque<bool> confirmAnswers;
     std::deque<QString> fileAnswers;
+    std::deque<QString> filterAnswers;  // the filter chosen with each saved file; none: the first
     std::deque<std::optional<QFont>> fontAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
 
@@ -27,7 +28,11 @@ public:
         return take(confirmAnswers, false);
     }
     QString openFileName(QWidget*, const QString&, const QString&) override { return take(fileAnswers, QString()); }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QString saveFileName(QWidget*, const QString&, const QString& filter, const QString&,
+                         QString* chosenFilter) override {
+        const QString firstFilter = filter.section(";;", 0, 0);
+        const QString chosen = take(filterAnswers, firstFilter);
+        if (chosenFilter) *chosenFilter = chosen;
         return take(fileAnswers, QString());
     }
     std::optional<QFont> chooseFont(QWidget*, const QFont&, QColor&) override {

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "base/SystemError.h"
+#include "formats/document/DocxWriter.h"
+#include "formats/ini/IniFile.h"
+#include "store/ExportTarget.h"
 #include "wordexport/DocxWord.h"
 
 namespace bramel {
@@ -40,19 +43,21 @@ Status checkExportFolder(const std::string& folder) {
     // read-only file system.
     std::string trial = folder + "/.bramel-export-XXXXXX";
     const int fd = ::mkstemp(trial.data());
-    if (fd < 0) return Status::Error("无法在文件夹 " + folder + " 中写入文档：" + std::strerror(errno));
+    if (fd < 0) return Status::Error("无法在文件夹 " + folder + " 中写入文档：" + systemErrorText(errno));
     ::close(fd);
     ::unlink(trial.c_str());
     return Status::Ok();
 }
 
 Result<int> exportToDocx(Database& db, const WordExportSettings& settings, const std::string& rightWord,
-                         const std::string& wrongWord, const std::string& path, const WordExportProgress& progress,
-                         const FileWriter& writer) {
-    DocxWord word;
+                         const std::string& wrongWord, const std::string& path, const WordExportProgress& progress) {
+    if (Status s = checkExportTarget(path, db.path(), kSettingsFileName); !s) return s;
+    auto document = docx::DocxWriter::create(path);
+    if (!document) return document.status();
+    DocxWord word(**document);
     Result<int> written = exportQuestions(db, settings, rightWord, wrongWord, word, progress);
     if (!written) return written;
-    if (Status s = word.save(path, writer); !s) return s;
+    if (Status s = word.save(); !s) return s;
     return written;
 }
 

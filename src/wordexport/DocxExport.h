@@ -1,11 +1,10 @@
 #pragma once
 // The Word export written as a .docx file: what "导出Word" and `bramel-cli export-word`
-// share. The document goes to a temporary file beside its place and is renamed into
-// it, so a failure never leaves a half-written document.
+// share. The document is written into a file that takes its name only when complete,
+// so a failure never leaves a half-written document.
 #include <ctime>
 #include <string>
 
-#include "base/AtomicFile.h"
 #include "base/Status.h"
 #include "store/Database.h"
 #include "wordexport/WordExport.h"
@@ -21,11 +20,12 @@ std::string newExportPath(const std::string& folder, std::time_t when);
 // takes a new file. The error names the folder.
 Status checkExportFolder(const std::string& folder);
 
-// Runs the export into a new document and writes it to `path` through `writer`.
-// Returns the number of questions written. A database failure writes no file; a
-// failing write leaves `path` as it was.
+// Runs the export into a new document at `path`, each paragraph written as it is
+// made, and returns the number of questions written. A `path` that is the bank or the
+// settings file (checkExportTarget) is refused before anything is written; a database
+// failure or a failing write leaves `path` as it was and nothing beside it.
 Result<int> exportToDocx(Database& db, const WordExportSettings& settings, const std::string& rightWord,
                          const std::string& wrongWord, const std::string& path,
-                         const WordExportProgress& progress = {}, const FileWriter& writer = writeFileAtomically);
+                         const WordExportProgress& progress = {});
 
 }  // namespace bramel

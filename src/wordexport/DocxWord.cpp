@@ -65,9 +65,9 @@ void DocxWord::endParagraph() {
     paragraph_.pageBreakBefore = false;
 }
 
-Status DocxWord::save(const std::string& path, const FileWriter& writer) {
+Status DocxWord::save() {
     endParagraph();
-    return writer_.save(path, writer);
+    return writer_.save();
 }
 
 }  // namespace bramel

@@ -1,11 +1,10 @@
 #pragma once
-// The word processor stood in for by a .docx document: the Word operations build the
-// paragraphs in memory, and save() writes the finished file. A paragraph goes to the
-// writer when it ends, since its tab stops may still change while text is typed in it.
+// The word processor stood in for by a .docx document: the Word operations build each
+// paragraph, which goes into the document's file when it ends (its tab stops may
+// still change while text is typed in it); save() finishes the file.
 #include <string>
 #include <vector>
 
-#include "base/AtomicFile.h"
 #include "base/Status.h"
 #include "formats/document/DocxWriter.h"
 #include "wordexport/WordOperations.h"
@@ -14,6 +13,8 @@ namespace bramel {
 
 class DocxWord : public WordOperations {
 public:
+    explicit DocxWord(docx::DocxWriter& writer) : writer_(writer) {}
+
     // Sizes a word processor accepts, 1 to 1638 points; others are brought into range.
     void setFontSize(float points) override;
     void setFontName(const std::string& name) override;
@@ -28,16 +29,14 @@ public:
     void setPageBreakBefore() override;
 
     // Ends the document (its last paragraph is the one the insertion point is in) and
-    // writes it to `path` through `writer`. On failure `path` is as it was. Call once.
-    Status save(const std::string& path, const FileWriter& writer = writeFileAtomically);
-    // The document part as written so far, for checks of its markup.
-    const std::string& documentXml() const { return writer_.documentXml(); }
+    // puts its file in place; on failure the target is as it was. Call once.
+    Status save();
 
 private:
     void append(const char* text, size_t length);
     void endParagraph();
 
-    docx::DocxWriter writer_;
+    docx::DocxWriter& writer_;
     docx::RunFormat font_;
     docx::ParagraphFormat paragraph_;
     std::vector<docx::Run> runs_;

@@ -1,6 +1,7 @@
 #include "wordexport/OptionLayout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace bramel {
 namespace {
@@ -53,19 +54,22 @@ void writeSingleLine(WordOperations& word, const OptionTexts& o, const OptionLen
 
 void writePaired(WordOperations& word, const OptionTexts& o, const OptionLengths& len,
                  const OptionLayoutSettings& s) {
+    // A, B and C always, as in the other layouts; D, E and F when filled. Each option
+    // present goes in turn into the first or the second column, so a gap moves the
+    // options after it up and none is lost.
+    std::vector<size_t> shown = {0, 1, 2};
+    for (size_t i = 3; i < 6; ++i)
+        if (len[i] > 0) shown.push_back(i);
     word.clearTabStops();
-    word.TypeText("A." + o[0]);
-    word.addTabStop(tabPosition(u(std::max(len[0], len[2])) + u(s.tab1), s.tab2));
-    word.TypeText("\tB." + o[1]);
-    word.TypeParagraph();
-    word.TypeText("C." + o[2]);
-    if (len[3] > 0) {
-        word.TypeText("\tD." + o[3]);
-        if (len[4] > 0) {
-            word.TypeParagraph();
-            word.TypeText("E." + o[4]);
-            if (len[5] > 0) word.TypeText("\tF." + o[5]);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const size_t option = shown[k];
+        if (k % 2 == 1) {
+            word.TypeText(labelled("\t", option, o[option]));
+            continue;
         }
+        if (k > 0) word.TypeParagraph();
+        word.TypeText(labelled("", option, o[option]));
+        if (k == 0) word.addTabStop(tabPosition(u(std::max(len[0], len[2])) + u(s.tab1), s.tab2));
     }
     word.TypeParagraph();
 }

@@ -41,9 +41,10 @@ std::int32_t utf16Length(std::string_view utf8);
 OptionLayout chooseOptionLayout(const OptionLengths& lengths, const OptionLayoutSettings& settings);
 
 // Types the options in the chosen layout, starting in the empty paragraph after the
-// stem and leaving the insertion point at the start of a new, empty paragraph. The
-// one-per-line and single-line layouts write D, E and F each only when not empty; the
-// paired layout writes E only when D is not empty, and F only when E is not empty.
+// stem and leaving the insertion point at the start of a new, empty paragraph. Every
+// layout writes A, B and C, and D, E and F each when not empty; the paired layout puts
+// the options so written two to a paragraph in letter order (A with B, C with the next
+// one present, and so on), its one tab stop placed by A and C.
 void writeOptions(WordOperations& word, const OptionTexts& options, const OptionLayoutSettings& settings);
 
 }  // namespace bramel

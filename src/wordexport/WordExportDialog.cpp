@@ -1,11 +1,8 @@
 #include "wordexport/WordExportDialog.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <ctime>
 
@@ -19,10 +16,10 @@ constexpr int kShowAfterMs = 400;
 
 }  // namespace
 
-bool openInWordProcessor(const QString& path) {
+void openInWordProcessor(const QString& path, const LaunchFailed& failed) {
     const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (!soffice.isEmpty() && QProcess::startDetached(soffice, {"-n", path})) return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!soffice.isEmpty()) launchWatched(soffice, {"-n", path}, failed);
+    else openWithDesktop(path, failed);
 }
 
 WordExportDialog::WordExportDialog(AppContext& context, QWidget* parent)
@@ -38,8 +35,7 @@ WordExportDialog::WordExportDialog(AppContext& context, QWidget* parent)
     setAutoReset(false);
 }
 
-QString WordExportDialog::run(const std::string& rightWord, const std::string& wrongWord,
-                              const DocumentOpener& open) {
+QString WordExportDialog::run(const std::string& rightWord, const std::string& wrongWord) {
     QWidget* owner = parentWidget();
     const std::string folder = QFileInfo(qs(context_.db.path())).absolutePath().toStdString();
     if (!checkExportFolder(folder)) {
@@ -57,12 +53,7 @@ QString WordExportDialog::run(const std::string& rightWord, const std::string& w
     reset();
     hide();
     if (!context_.errors.show(written.status(), owner)) return {};
-
-    const QString document = qs(path);
-    if (!open || !open(document))
-        context_.prompter.inform(owner, "Word文档已保存为：\n" + document + "\n没有找到可以打开它的文字处理程序，请自行打开。",
-                                 "导出Word");
-    return document;
+    return qs(path);
 }
 
 }  // namespace bramel

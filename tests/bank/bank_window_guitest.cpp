@@ -14,6 +14,7 @@
 #include "bank/ImportPreviewDialog.h"
 #include "bank/ImportPreviewModel.h"
 #include "bank/QuestionEditDialog.h"
+#include "memory/AnswerHistory.h"
 #include "support/BankFixture.h"
 #include "ui/AppContext.h"
 #include "ui/ScriptedPrompter.h"
@@ -96,6 +97,7 @@ private slots:
     void commands_data();
     void commands();
     void deleteCurrentRecordTakesTheSelectedRowAndNothingOnAnEmptyGrid();
+    void answerHistoryIsClearedOnlyAfterAQuestionNamingItsAnswers();
     void filterStaysAfterCommandsButNotAfterTheOptionStrip();
     void failingCommandIsShownOnceAndLeavesTheGridEmpty();
     void homeButtonOpensAndFreesTheWindowEachTime();
@@ -143,7 +145,7 @@ void BankWindowTest::showsTheGivenControls() {
         return out;
     };
     QCOMPARE(entries(w.pm_del), QStringList({"当前记录", "问答题"}));
-    QCOMPARE(entries(w.Pm_Clear), QStringList({"刷题记录", "收藏", "标记", "选项前导字符"}));
+    QCOMPARE(entries(w.Pm_Clear), QStringList({"刷题记录", "收藏", "标记", "选项前导字符", "答题历史"}));
     QCOMPARE(entries(w.Pm_Exp), QStringList({"表格", "导入模板", "-", "仅选项错误判断题", "仅选项正确判断题",
                                              "全选多选题", "更新全选标识"}));
 }
@@ -260,6 +262,30 @@ void BankWindowTest::commands() {
     QCOMPARE(h.prompter.informed, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(h.rows(), rowsAfter);
     QCOMPARE(h.window->lbl_count->text(), QString::number(rowsAfter));
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::answerHistoryIsClearedOnlyAfterAQuestionNamingItsAnswers() {
+    Harness h;
+    h.fillMaintained();
+    for (std::int64_t id : {1, 1, 3}) {
+        memory::JudgedAnswer a;
+        a.questionId = id;
+        QVERIFY(memory::recordAnswer(*h.bank.db, a));
+    }
+    h.open();
+    const QString before = h.snapshot();
+    const QString question = "警告|清除全部 3 条答题历史及由此得出的记忆状态？题目与刷题记录不受影响。";
+    h.prompter.confirmAnswers = {false};
+    h.trigger("N5");
+    QCOMPARE(h.prompter.questions, QStringList{question});
+    QCOMPARE(memory::answerCount(*h.bank.db).value(), std::int64_t(3));
+
+    h.prompter.confirmAnswers = {true};
+    h.trigger("N5");
+    QCOMPARE(memory::answerCount(*h.bank.db).value(), std::int64_t(0));
+    QCOMPARE(h.bank.db->scalar("select count(*) from 记忆状态")->toInt(), std::int64_t(0));
+    QCOMPARE(h.snapshot(), before);  // the questions and their drill record stay
     QVERIFY(h.prompter.errors.isEmpty());
 }
 

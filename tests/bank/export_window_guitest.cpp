@@ -1,6 +1,6 @@
-// The bank window's 导出 menu: each entry asks for a file, writes its rows and says so
-// (the grid export silently), follows the grid's filter, and on failure shows the reason
-// once and keeps the file that was there.
+// The bank window's 导出 menu: each entry asks for a file and its type, writes its rows
+// and says so, follows the grid's filter, and on failure shows the reason once and keeps
+// the file that was there.
 #include <QTimer>
 #include <QtTest>
 
@@ -38,8 +38,9 @@ struct Harness {
         if (Status s = bank.db->execute("update t set 全选数量=4 where 题型=1"); !s) qFatal("%s", s.message().c_str());
         window = std::make_unique<Tfrm_grid>(context, settings, nullptr);
     }
-    void exportTo(const char* entry, const std::string& name) {
+    void exportTo(const char* entry, const std::string& name, const QString& type = "XLS (*.xls)") {
         prompter.fileAnswers = {QString::fromStdString(name)};
+        prompter.filterAnswers = {type};
         auto* a = window->findChild<QAction*>(entry);
         QVERIFY2(a && a->isEnabled(), entry);
         a->trigger();
@@ -72,35 +73,45 @@ private slots:
 void ExportWindowTest::eachEntryWritesItsRows_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("type");  // the filter chosen beside the name
     QTest::addColumn<QString>("written");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("expected");  // the sheet, its header cell, then the rows
-    QTest::addColumn<bool>("says");
-    QTest::newRow("grid adds .xls") << "N_expGrid" << "grid" << "grid.xls" << 1
-                                    << QStringList{"题库管理", "题干", "q1", "q2", "q3", "q4"} << false;
-    QTest::newRow("grid as .xlsx") << "N_expGrid" << "grid.XLSX" << "grid.XLSX" << 12
-                                   << QStringList{"题库管理", "类型", "多选", "判断", "判断", "单选"} << false;
-    QTest::newRow("template, every question") << "N_exp_template" << "t.xlsx" << "t.xlsx" << 2
-                                              << QStringList{"Bramel", "题干", "q1", "q2", "q3", "q4", "q5"} << true;
-    QTest::newRow("false judgements, name kept") << "N_Errorjudgment" << "wrong" << "wrong" << 1
-                                                 << QStringList{"Bramel", "题干", "q3"} << true;
-    QTest::newRow("true judgements") << "N_RightJudgment" << "right.xls" << "right.xls" << 2
-                                     << QStringList{"Bramel", "答案", "对"} << true;
-    QTest::newRow("every option named") << "N_ABCDEF" << "all.xlsx" << "all.xlsx" << 3
-                                        << QStringList{"Bramel", "解析", "全选"} << true;
+    const QString xls = "XLS (*.xls)", xlsx = "XLSX (*.xlsx)";
+    QTest::newRow("grid adds .xls") << "N_expGrid" << "grid" << xls << "grid.xls" << 1
+                                    << QStringList{"题库管理", "题干", "q1", "q2", "q3", "q4"};
+    QTest::newRow("grid adds .xlsx when XLSX is chosen")
+        << "N_expGrid" << "grid" << xlsx << "grid.xlsx" << 1 << QStringList{"题库管理", "题干", "q1", "q2", "q3", "q4"};
+    QTest::newRow("grid as .xlsx") << "N_expGrid" << "grid.XLSX" << xls << "grid.XLSX" << 12
+                                   << QStringList{"题库管理", "类型", "多选", "判断", "判断", "单选"};
+    QTest::newRow("template, every question") << "N_exp_template" << "t.xlsx" << xls << "t.xlsx" << 2
+                                              << QStringList{"Bramel", "题干", "q1", "q2", "q3", "q4", "q5"};
+    QTest::newRow("template adds .xlsx when XLSX is chosen")
+        << "N_exp_template" << "t" << xlsx << "t.xlsx" << 2 << QStringList{"Bramel", "题干", "q1", "q2", "q3", "q4", "q5"};
+    QTest::newRow("false judgements add .xls when XLS is chosen") << "N_Errorjudgment" << "wrong" << xls << "wrong.xls"
+                                                                  << 1 << QStringList{"Bramel", "题干", "q3"};
+    QTest::newRow("true judgements") << "N_RightJudgment" << "right.xls" << xlsx << "right.xls" << 2
+                                     << QStringList{"Bramel", "答案", "对"};
+    QTest::newRow("every option named") << "N_ABCDEF" << "all.xlsx" << xls << "all.xlsx" << 3
+                                        << QStringList{"Bramel", "解析", "全选"};
 }
 
 void ExportWindowTest::eachEntryWritesItsRows() {
     QFETCH(QString, entry);
     QFETCH(QString, chosen);
+    QFETCH(QString, type);
     QFETCH(QString, written);
     QFETCH(int, column);
     QFETCH(QStringList, expected);
-    QFETCH(bool, says);
     Harness h;
-    h.exportTo(qPrintable(entry), h.bank.dir.file(chosen.toStdString()));
+    h.exportTo(qPrintable(entry), h.bank.dir.file(chosen.toStdString()), type);
     QVERIFY2(h.prompter.errors.isEmpty(), qPrintable(h.prompter.errors.join("|")));
-    QCOMPARE(h.prompter.informed, says ? QStringList{"数据已成功导出!"} : QStringList{});
+    QCOMPARE(h.prompter.informed, QStringList{"数据已成功导出!"});
+    // The written file alone, in the format its extension names.
+    QCOMPARE(QDir(QString::fromStdString(h.bank.dir.path())).entryList({"*.xls*", chosen}, QDir::Files),
+             QStringList{written});
+    const bool xlsxInside = readWholeFile(h.bank.dir.file(written.toStdString())).value_or("").rfind("PK", 0) == 0;
+    QCOMPARE(xlsxInside, written.endsWith(".xlsx", Qt::CaseInsensitive));
     QCOMPARE(readBack(h.bank.dir.file(written.toStdString()), column), expected);
 }
 

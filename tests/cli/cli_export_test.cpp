@@ -121,3 +121,65 @@ TEST(CliExport, BadArgumentsShowTheUsageAndAMissingBankIsNoneMade) {
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));
     EXPECT_FALSE(readWholeFile(dir.file("t.xls")));
 }
+
+TEST(CliExport, NeverWritesOverTheBankItsJournalsOrTheSettings) {
+    BankFixture bank;
+    seed(bank);
+    ASSERT_EQ(::symlink("qbk.db", bank.dir.file("link.xls").c_str()), 0);
+    ASSERT_EQ(::link(bank.dir.file("qbk.db").c_str(), bank.dir.file("hard.xlsx").c_str()), 0);
+    const std::string folderName = bank.dir.path().substr(bank.dir.path().rfind('/') + 1);
+    // No workbook or document where the bank, its journals or the settings were (the
+    // commands themselves may touch the journals: comparing their bytes says nothing).
+    const auto noExportAmong = [&] {
+        for (const char* name : {"qbk.db", "qbk.db-wal", "qbk.db-shm", "qbk.db-journal"}) {
+            const std::string head = readWholeFile(bank.dir.file(name)).value_or("").substr(0, 4);
+            if (head == "PK\x03\x04" || head == "\xD0\xCF\x11\xE0") return false;
+        }
+        return true;
+    };
+    const std::string settings = readWholeFile(bank.dir.file("bramel.ini")).value_or("");
+    const struct {
+        std::string args, target;
+    } cases[] = {
+        {"export template qbk.db", "qbk.db"},
+        {"export template ./qbk.db", "./qbk.db"},
+        {"export wrong-judgement qbk.db-wal", "qbk.db-wal"},
+        {"export all-choice qbk.db-shm", "qbk.db-shm"},
+        {"export right-judgement qbk.db-journal", "qbk.db-journal"},
+        {"export template ../" + folderName + "/bramel.ini", "../" + folderName + "/bramel.ini"},
+        {"export grid link.xls", "link.xls"},
+        {"export template hard.xlsx", "hard.xlsx"},
+        {"export-word qbk.db", "qbk.db"},
+        {"export-word bramel.ini", "bramel.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = runCli(bank.dir, c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "不能导出到题库或设置文件：" + c.target + "\n");
+        EXPECT_TRUE(noExportAmong());
+        EXPECT_EQ(readWholeFile(bank.dir.file("bramel.ini")), settings);
+        EXPECT_FALSE(readWholeFile(bank.dir.file("qbk.db-journal")).has_value());
+    }
+    EXPECT_EQ(bank.db->scalar("select count(*) from t")->toInt(), 4);
+    EXPECT_EQ(bank.db->scalar("pragma integrity_check")->toText(), "ok");
+}
+
+TEST(CliExport, AFailingWriteNamesItsCauseInChineseAndNothingElse) {
+    BankFixture bank;
+    for (int i = 0; i < 300; ++i) bank.add({"章", 0, "题 " + std::to_string(i), {"甲", "乙", "丙"}, "A", "解析"});
+    // The files the command writes may not grow past a few blocks, as on a full disk;
+    // the write then fails instead of the signal ending the process.
+    const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 8; exec \"$0\" \"$@\"'";
+    for (const char* name : {"big.xlsx", "big.xls"}) {
+        SCOPED_TRACE(name);
+        const CliRun run = runCli(bank.dir, std::string("export template ") + name, limited);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string("导出出错!错误提示为：\n无法写入文件 ") + name + "：文件太大\n");
+        EXPECT_FALSE(readWholeFile(bank.dir.file(name)).has_value());
+    }
+    const CliRun run = runCli(bank.dir, "export-word big.docx", limited);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "无法写入文件 big.docx：文件太大\n");
+}

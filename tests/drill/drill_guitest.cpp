@@ -55,6 +55,7 @@ private slots:
     void shuffledQuestionsAnsweredByKey();
     void doubleClickIsOneClick();
     void longAnswersWrapAndScroll();
+    void questionAndAnswerIsRatedByButtonOrKey();
 };
 
 void DrillGuiTest::wholeDrillWithKeysAndClicks() {
@@ -315,3 +316,43 @@ void DrillGuiTest::longAnswersWrapAndScroll() {
 
 QTEST_MAIN(DrillGuiTest)
 #include "drill_guitest.moc"
+
+void DrillGuiTest::questionAndAnswerIsRatedByButtonOrKey() {
+    Drill d;
+    const auto q1 = d.bank.add({"", 3, "什么是记忆？", {}, "长答案", "解"});
+    const auto q2 = d.bank.add({"", 3, "什么是遗忘？", {}, "另一个答案", ""});
+    QVERIFY(d.bank.ini.writeAll({{"Tmlx", "6"}, {"Skip", "1"}}));
+    TfrmMain w(d.context);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    DrillPanel* panel = w.drillPanel();
+    QTest::mouseClick(w.btn_st, Qt::LeftButton);
+    const auto rated = [&](std::int64_t id) {
+        return stored(d.bank, id, "答题状态") + "/" +
+               qs(d.bank.db->scalar("select group_concat(评分) from 答题记录 where 题号=?", {Value(id)})->toText());
+    };
+
+    QVERIFY(panel->pnl_rate->isHidden());
+    letter(&w, Qt::Key_3);  // no rating before the answer is shown
+    QCOMPARE(rated(q1), QString("/"));
+    QTest::mouseClick(panel->btn_jx, Qt::LeftButton);
+    QVERIFY(panel->pnl_rate->isVisible());
+    QStringList captions;
+    for (auto* b : panel->btn_rate) captions << b->text();
+    QCOMPARE(captions, QStringList({"不会", "模糊", "会"}));
+
+    QTest::mouseClick(panel->btn_rate[0], Qt::LeftButton);  // 不会: it stays on screen
+    QCOMPARE(rated(q1), QString("1/1"));
+    QVERIFY(panel->pnl_rate->isHidden());
+    QCOMPARE(panel->lbl_wrongBook->text(), QString("错题本：再答对 2 次即可移出"));
+    QCOMPARE(w.windowTitle().left(5), QString("1 / 2"));
+
+    QTest::mouseClick(panel->btn_next, Qt::LeftButton);
+    QCOMPARE(panel->lbl_wrongBook->text(), QString());
+    QTest::mouseClick(panel->btn_jx, Qt::LeftButton);
+    letter(&w, Qt::Key_2);  // 模糊 counts as known: automatic advance moves on
+    QCOMPARE(rated(q2), QString("0/2"));
+    QVERIFY(panel->pnl_rate->isHidden());
+    QVERIFY(d.prompter.errors.isEmpty());
+}

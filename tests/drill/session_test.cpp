@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "drill/DrillSession.h"
+#include "memory/AnswerHistory.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;
@@ -716,4 +717,135 @@ TEST(Failures, AFailedPostKeepsTheScreenAndTheCursor) {
     EXPECT_FALSE(session.Act_NextExecute());  // the pending answer cannot be posted: no move
     EXPECT_EQ(v.stem, "q1");
     EXPECT_EQ(session.drillSet()->recNo(), 1);
+}
+
+namespace {
+
+// Moments `daysAgo` local days before today, at noon (the test runs in UTC).
+memory::Clock::time_point daysAgo(int days) {
+    const std::int64_t today = memory::LocalCalendar().today();
+    return memory::Clock::time_point(std::chrono::hours(24 * (today - days) + 12));
+}
+
+void answered(BankFixture& bank, std::int64_t id, int grade, int ago) {
+    memory::JudgedAnswer a;
+    a.questionId = id;
+    a.grade = grade;
+    a.at = daysAgo(ago);
+    ASSERT_TRUE(memory::recordAnswer(*bank.db, a));
+}
+
+std::string history(BankFixture& bank) {
+    auto rows = bank.db->rows("select t.题干, h.评分, coalesce(h.输入, '-'), h.来源, h.用时>=0 "
+                              "from 答题记录 h join t on t.id=h.题号 order by h.id");
+    std::string out;
+    for (const auto& r : *rows)
+        out += (out.empty() ? "" : ",") + r[0].toText() + ":" + r[1].toText() + r[2].toText() + r[3].toText() +
+               r[4].toText();
+    return out;
+}
+
+}  // namespace
+
+TEST(DrillStart, WrongBookAndTodaysReviewFollowTheHistory) {
+    setenv("TZ", "UTC0", 1);
+    BankFixture bank;
+    const auto a = bank.add({"", 0, "a", {"x", "y", "z"}, "A", ""});
+    const auto b = bank.add({"", 1, "b", {"x", "y", "z"}, "AB", ""});
+    const auto c = bank.add({"", 0, "c", {"x", "y", "z"}, "A", ""});
+    const auto d = bank.add({"", 0, "d", {"x", "y", "z"}, "A", ""});
+    const auto e = bank.add({"", 0, "e", {"x", "y", "z"}, "A", ""});
+    bank.add({"", 0, "never", {"x", "y", "z"}, "A", ""});
+    answered(bank, a, memory::kForgot, 10);  // S 0.212, ten days ago: the most forgotten
+    answered(bank, b, memory::kForgot, 40);
+    answered(bank, b, memory::kKnew, 39);
+    answered(bank, b, memory::kHazy, 0);     // right twice since its miss; due in days
+    answered(bank, c, memory::kKnew, 30);    // S 2.3065, thirty days ago
+    answered(bank, d, memory::kKnew, 0);     // due tomorrow at the earliest
+    answered(bank, e, memory::kKnew, 3);     // due two days after, a day ago
+    answered(bank, e, memory::kForgot, 3);   // missed again that day, so in the 错题本
+    answered(bank, e, memory::kKnew, 3);
+
+    struct Case { int tmlx, stfw, masterCount; bool random; const char* expected; };
+    const Case cases[] = {
+        {6, 6, 2, false, "a,e"},
+        {6, 6, 3, false, "a,b,e"},     // b needs a third right answer now
+        {6, 6, 1, false, "a"},
+        {1, 6, 3, false, "b"},         // with a type filter
+        {6, 7, 2, false, "a,c,e"},     // most forgotten first: 10/0.21, 30/2.31, then e
+        {6, 7, 2, true, "a,c,e"},      // whatever the random-order switch says
+        {0, 7, 2, false, "a,c,e"},
+        {1, 7, 2, false, ""},
+    };
+    DrillSession session(*bank.db);
+    for (const Case& k : cases) {
+        DisplaySettings s = drillAll();
+        s.tmlx = k.tmlx;
+        s.stfw = k.stfw;
+        s.masterCount = k.masterCount;
+        s.randomTm = k.random;
+        ASSERT_TRUE(session.start(s));
+        EXPECT_EQ(stems(session), k.expected) << "Tmlx " << k.tmlx << ", Stfw " << k.stfw << ", MasterCount "
+                                              << k.masterCount;
+    }
+
+    // The drill says how far the shown question is from leaving the 错题本.
+    DisplaySettings wrongBook = drillAll();
+    wrongBook.stfw = 6;
+    ASSERT_TRUE(session.start(wrongBook));
+    EXPECT_EQ(session.view().wrongBookLine, "错题本：再答对 2 次即可移出");
+    ASSERT_TRUE(session.AClick(1));
+    EXPECT_EQ(session.view().wrongBookLine, "错题本：再答对 1 次即可移出");
+    ASSERT_TRUE(session.Act_NextExecute());
+    EXPECT_EQ(session.view().stem, "e");
+    EXPECT_EQ(session.view().wrongBookLine, "错题本：再答对 1 次即可移出");
+    ASSERT_TRUE(session.AClick(1));
+    EXPECT_EQ(session.view().wrongBookLine, "");
+    unsetenv("TZ");
+}
+
+TEST(Answering, EveryJudgementAppendsItsHistoryRowAndEssaysAreRated) {
+    BankFixture bank;
+    bank.add({"", 0, "single", {"x", "y", "z"}, "A", ""});
+    bank.add({"", 2, "judge", {}, "对", ""});
+    bank.add({"", 1, "multi", {"x", "y", "z"}, "AC", ""});
+    const auto essay = bank.add({"", 3, "essay", {}, "长答案", "解析"});
+    DrillSession session(*bank.db);
+    ASSERT_TRUE(session.start(drillAll()));
+    const QuestionView& v = session.view();
+
+    ASSERT_TRUE(session.AClick(2));
+    EXPECT_EQ(v.wrongBookLine, "错题本：再答对 2 次即可移出");
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(1));
+    ASSERT_TRUE(session.Act_NextExecute());
+    ASSERT_TRUE(session.AClick(1));
+    ASSERT_TRUE(session.AClick(3));
+    ASSERT_TRUE(session.act_SubmitExecute());
+    ASSERT_TRUE(session.Act_NextExecute());
+
+    // A question-and-answer question takes a rating only once its answer is shown.
+    EXPECT_FALSE(v.ratingButtons);
+    ASSERT_TRUE(session.rateAnswer(3));
+    EXPECT_EQ(stored(bank, essay, "答题状态"), "");
+    session.btn_jxClick();
+    EXPECT_TRUE(v.ratingButtons);
+    ASSERT_TRUE(session.rateAnswer(1));
+    EXPECT_FALSE(v.ratingButtons);
+    EXPECT_TRUE(session.locked());
+    EXPECT_EQ(stored(bank, essay, "答题状态"), "1");
+    EXPECT_EQ(v.wrongBookLine, "错题本：再答对 2 次即可移出");
+    ASSERT_TRUE(session.rateAnswer(3));  // rated once per showing
+    ASSERT_TRUE(session.Act_NextExecute());  // the last question: shown again
+    session.btn_jxClick();
+    ASSERT_TRUE(session.rateAnswer(2));
+    EXPECT_EQ(stored(bank, essay, "答题状态"), "0");
+
+    EXPECT_EQ(history(bank), "single:1B01,judge:3对01,multi:3AC01,essay:1-01,essay:2-01");
+    auto statuses = session.answerStatuses();
+    ASSERT_TRUE(statuses);
+    EXPECT_EQ(statuses->back(), AnswerStatus::Right);  // the rated question counts as answered
+    const std::string kept = bank.db->rows("select group_concat(次数 || 稳定性 || 到期) from 记忆状态")->front()[0].toText();
+    ASSERT_TRUE(memory::rebuildMemory(*bank.db));
+    EXPECT_EQ(bank.db->rows("select group_concat(次数 || 稳定性 || 到期) from 记忆状态")->front()[0].toText(), kept);
 }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,7 +84,7 @@ std::set<std::string> keysIn(const std::string& bytes) {
     return keys;
 }
 
-const QStringList kScopes = {"全部", "收藏", "做错", "未做", "标志", "收+标"};
+const QStringList kScopes = {"全部", "收藏", "做错", "未做", "标志", "收+标", "错题本", "今日复习"};
 const QStringList kTypeFilters = {"单", "多", "判", "问答", "选择", "单多判", "全部", "全选多选", "正确判断", "错误判断"};
 const QStringList kExportScopes = {"全部", "收藏", "做错", "未做", "标志", "收+标", "问答", "全选多选", "正确判断", "错误判断"};
 const char* const kCheckBoxes[] = {"ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip", "AutoFavorite", "TG_id_bold"};
@@ -225,6 +227,8 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
         QCOMPARE(get<ColorBox>(&dialog, "ErrorColor")->color(), before.errorColor);
         QCOMPARE(get<ColorBox>(&dialog, "CheckedColor")->color(), before.checkedColor);
         QCOMPARE(get<QComboBox>(&dialog, "RightError")->currentIndex(), 0);
+        QCOMPARE(get<QDoubleSpinBox>(&dialog, "Retention")->value(), 0.90);
+        QCOMPARE(get<QSpinBox>(&dialog, "MasterCount")->value(), 2);
         for (const char* name : kFontLabels) {
             const FontSpec font = get<FontLabel>(&dialog, name)->fontSpec();
             QCOMPARE(font.size, QString(name) == "fTmnr" ? 9 : 12);
@@ -239,7 +243,8 @@ void SettingsDialogTest::emptyFolderShowsTheValuesInForceAndOkChangesNothing() {
     std::set<std::string> expected = {"Stfw", "tmlx", "STmode", "ShowGyOnTitle", "RandomTm", "RandomOptions", "Skip",
                                       "AutoFavorite", "BackColor", "CheckedColor", "CorrectColor", "ErrorColor",
                                       "dtfw", "EveryLine", "Smart", "OneOver", "All_Lessthan", "tab3", "tab4",
-                                      "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError", "Chapters"};
+                                      "AB_Lessthan", "Tab1", "Tab2", "TG_id_bold", "RightError", "Chapters",
+                                      "Retention", "MasterCount"};
     for (const char* prefix : {"TG", "AA", "da", "sr", "JX", "fGYMC", "fTmnr"})
         for (const char* suffix : {"_Fontname", "_FontSize", "_FontColor", "_FontStyle"})
             expected.insert(std::string(prefix) + suffix);
@@ -325,6 +330,13 @@ void SettingsDialogTest::roundTripOfEveryKind() {
         get<QCheckBox>(&dialog, "TG_id_bold")->setChecked(true);
         get<QRadioButton>(&dialog, "Smart")->setChecked(true);
         get<QComboBox>(&dialog, "RightError")->setCurrentIndex(3);
+        // Typed as a learner types them; the box holds them within 0.70..0.97 and 1..9.
+        for (const auto& [name, typed] : {std::pair{"Retention", "0.85"}, std::pair{"MasterCount", "3"}}) {
+            auto* box = get<QAbstractSpinBox>(&dialog, name);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
 
         dialog.PageControl1->setCurrentIndex(1);
         const struct { const char* name; const char* typed; } typed[] = {
@@ -379,6 +391,9 @@ void SettingsDialogTest::roundTripOfEveryKind() {
     QCOMPARE(loaded.stMode, 1);
     QCOMPARE(loaded.skip, true);
     QCOMPARE(loaded.backColor, 10 + 256 * 20 + 65536 * 30);
+    QCOMPARE(loaded.retention, 0.85);
+    QCOMPARE(loaded.masterCount, 3);
+    QVERIFY(bytes.find("\nRetention=0.85") != std::string::npos);
     QCOMPARE(loaded.rightWord, std::string("√"));
     QCOMPARE(loaded.wrongWord, std::string("×"));
     QCOMPARE(loaded.carrierFonts[0].name, us(stem.family()));
@@ -424,7 +439,7 @@ void SettingsDialogTest::roundTripOfEveryKind() {
 
 void SettingsDialogTest::outOfRangeStoredValues() {
     const struct { const char* stored; int tmlxShown; int stfwShown; int rightErrorShown; } cases[] = {
-        {"12", 9, 5, -1}, {"-1", -1, -1, -1}, {"abc", 0, 0, 0}, {"0x2", 2, 2, 2}, {"4", 4, 4, -1}};
+        {"12", 9, 7, -1}, {"-1", -1, -1, -1}, {"abc", 0, 0, 0}, {"0x2", 2, 2, 2}, {"4", 4, 4, -1}};
     for (const auto& c : cases) {
         Env env;
         test::writeFile(env.ini.path(), std::string("[Option]\ntmlx=") + c.stored + "\nStfw=" + c.stored +

@@ -197,6 +197,13 @@ TEST(Statements, DrillSelectionComposesTypeAndScope) {
         {12, -1, "select * FROM t  order by id", 0},
         {0, 5, "select * FROM t  where (题型=0)  and ( (收藏=True) or (标记=True)) order by id", 0},
         {8, 0, "select * FROM t  where (题型=2) and (judgement(答案)=judgement(?))  order by id", 1},
+        {6, 6, "select * FROM t  where (id in (select 题号 from 记忆状态 where 错过=1 and 连对<?)) order by id", 1},
+        {8, 7,
+         "select * FROM t  where (题型=2) and (judgement(答案)=judgement(?))  and ( (id in (select 题号 from 记忆状态 where 到期<=?))) "
+         "order by (select (julianday(?)-julianday(date(m.上次,'localtime')))/m.稳定性 from 记忆状态 m "
+         "where m.题号=t.id) desc, id",
+         3},
+        {6, 8, "select * FROM t  order by id", 0},
     };
     for (const auto& c : cases) {
         auto s = statements::drillSelection(c.tmlx, c.stfw, "对", "错", false, {});

@@ -3,8 +3,11 @@
 // stored texts that XML cannot hold as they are; and no document on failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/AtomicFile.h"
 #include "support/BankFixture.h"
+#include "support/FileSizeLimit.h"
 #include "wordexport/DocxExport.h"
 
 using namespace bramel;
@@ -100,17 +103,25 @@ TEST(DocxExport, TextsXmlCannotHoldAsTheyAreStillMakeAReadableDocument) {
 
 TEST(DocxExport, AFailureLeavesNoDocumentAndAnEarlierFileAsItWas) {
     BankFixture bank;
-    bank.add({"", 1, "q", {"a", "b", "c"}, "ABC", ""});
+    for (int i = 0; i < 200; ++i) bank.add({"", 1, "题 " + std::to_string(i), {"a", "b", "c"}, "ABC", ""});
     const std::string path = bank.dir.file("out.docx");
     writeFile(path, "earlier");
-
-    const FileWriter diskFull = [](const std::string&, const std::string&) {
-        return Status::Error("磁盘已满");
+    const auto filesBeside = [&] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(bank.dir.path())) ++n;
+        return n;
     };
-    Result<int> written = exportToDocx(*bank.db, {}, "对", "错", path, {}, diskFull);
+    const size_t before = filesBeside();
+
+    Result<int> written = 0;
+    {
+        FileSizeLimit full(2000);  // the document stops part-way, as on a full disk
+        written = exportToDocx(*bank.db, {}, "对", "错", path);
+    }
     EXPECT_FALSE(written);
-    EXPECT_EQ(written.message(), "磁盘已满");
+    EXPECT_EQ(written.message(), "无法写入文件 " + path + "：文件太大");
     EXPECT_EQ(readWholeFile(path), "earlier");
+    EXPECT_EQ(filesBeside(), before);
 
     ASSERT_TRUE(bank.db->execute("alter table t drop column 全选数量"));
     WordExportSettings allOptions;
@@ -119,6 +130,7 @@ TEST(DocxExport, AFailureLeavesNoDocumentAndAnEarlierFileAsItWas) {
     written = exportToDocx(*bank.db, allOptions, "对", "错", fresh);
     EXPECT_FALSE(written);
     EXPECT_FALSE(readWholeFile(fresh).has_value());
+    EXPECT_EQ(filesBeside(), before);
 }
 
 TEST(DocxExport, TheDocumentIsNamedByTheTimeAndNeverReplacesAnEarlierExport) {

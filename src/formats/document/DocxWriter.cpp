@@ -1,8 +1,5 @@
 #include "formats/document/DocxWriter.h"
 
-#include <zip.h>
-
-#include <cstdio>
 #include <utility>
 
 namespace bramel::docx {
@@ -108,66 +105,30 @@ void appendRunText(std::string& out, std::string_view text) {
     }
 }
 
-class ZipError {
-public:
-    ZipError() { zip_error_init(&error_); }
-    ~ZipError() { zip_error_fini(&error_); }
-    zip_error_t* get() { return &error_; }
-    Status status(const char* what) { return Status::Error(std::string(what) + "：" + zip_error_strerror(&error_)); }
-
-private:
-    zip_error_t error_;
-};
-
-// The parts packed into a zip held in memory. libzip reads the part texts only
-// when the archive is closed, so they must live until then.
-Result<std::string> zipInMemory(const std::vector<std::pair<const char*, std::string_view>>& parts) {
-    ZipError error;
-    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, error.get());
-    if (!memory) return error.status("无法生成文档");
-    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, error.get());
-    if (!archive) {
-        zip_source_free(memory);
-        return error.status("无法生成文档");
-    }
-    zip_source_keep(memory);  // the archive's close would free it, and the bytes with it
-    const auto fail = [&](zip_error_t* why) {
-        zip_error_set(error.get(), zip_error_code_zip(why), zip_error_code_system(why));
-        zip_discard(archive);
-        zip_source_free(memory);
-        return error.status("无法生成文档");
-    };
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* part = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        if (!part) return fail(zip_get_error(archive));
-        const zip_int64_t index = zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(part);
-            return fail(zip_get_error(archive));
-        }
-        // zlib's own default level: level 9, libzip's choice, takes three times as long
-        // for a document a few per cent smaller.
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-    }
-    if (zip_close(archive) < 0) return fail(zip_get_error(archive));
-
-    std::string out;
-    zip_stat_t stat;
-    if (zip_source_stat(memory, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(memory) < 0) {
-        zip_source_free(memory);
-        return Status::Error("无法生成文档");
-    }
-    out.resize(stat.size);
-    const zip_int64_t read = zip_source_read(memory, out.data(), out.size());
-    zip_source_close(memory);
-    zip_source_free(memory);
-    if (read != static_cast<zip_int64_t>(out.size())) return Status::Error("无法生成文档");
-    return out;
-}
+// Markup is handed to the package in pieces of about this size.
+constexpr size_t kFlushAt = 256 * 1024;
 
 }  // namespace
 
-DocxWriter::DocxWriter() : body_(kDocumentHead) {}
+Result<std::unique_ptr<DocxWriter>> DocxWriter::create(const std::string& path) {
+    auto zip = ZipWriter::create(path);
+    if (!zip) return zip.status();
+    ZipWriter& z = **zip;
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"[Content_Types].xml", kContentTypes},
+                                     {"_rels/.rels", kPackageRelationships},
+                                     {"word/_rels/document.xml.rels", kDocumentRelationships},
+                                     {"word/styles.xml", kStyles}})
+        if (Status s = z.addPart(name, text); !s) return s;
+    if (Status s = z.beginPart("word/document.xml"); !s) return s;
+    std::unique_ptr<DocxWriter> writer(new DocxWriter(std::move(*zip)));
+    writer->xml_ = kDocumentHead;
+    return writer;
+}
+
+void DocxWriter::flush() {
+    if (failed_) failed_ = zip_->write(xml_);
+    xml_.clear();
+}
 
 void DocxWriter::appendEscaped(std::string& out, std::string_view text) {
     size_t i = 0;
@@ -208,7 +169,7 @@ void DocxWriter::appendEscaped(std::string& out, std::string_view text) {
 }
 
 void DocxWriter::addParagraph(const ParagraphFormat& format, const std::vector<Run>& runs) {
-    std::string& out = body_;
+    std::string& out = xml_;
     out += "<w:p>";
     const bool centred = format.alignment == Alignment::Centre;
     if (!format.leftTabStopsTwips.empty() || centred || format.outlineLevel > 0 || format.pageBreakBefore) {
@@ -233,24 +194,15 @@ void DocxWriter::addParagraph(const ParagraphFormat& format, const std::vector<R
         out += "</w:r>";
     }
     out += "</w:p>";
+    if (xml_.size() >= kFlushAt) flush();
 }
 
-Result<std::string> DocxWriter::package() {
-    if (!finished_) {
-        body_ += kDocumentTail;
-        finished_ = true;
-    }
-    return zipInMemory({{"[Content_Types].xml", kContentTypes},
-                        {"_rels/.rels", kPackageRelationships},
-                        {"word/_rels/document.xml.rels", kDocumentRelationships},
-                        {"word/document.xml", body_},
-                        {"word/styles.xml", kStyles}});
-}
-
-Status DocxWriter::save(const std::string& path, const FileWriter& writer) {
-    Result<std::string> bytes = package();
-    if (!bytes) return bytes.status();
-    return writer(path, *bytes);
+Status DocxWriter::save() {
+    xml_ += kDocumentTail;
+    flush();
+    if (!failed_) return failed_;
+    if (Status s = zip_->endPart(); !s) return s;
+    return zip_->save();
 }
 
 }  // namespace bramel::docx

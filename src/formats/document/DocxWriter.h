@@ -1,6 +1,6 @@
 #pragma once
-// A WordprocessingML document (.docx) written paragraph by paragraph and packed into a
-// zip with libzip. LibreOffice Writer and Word open it without a repair prompt: the
+// A WordprocessingML document (.docx) written paragraph by paragraph straight into its
+// zip package. LibreOffice Writer and Word open it without a repair prompt: the
 // package holds the content types, the relationships, the document and a style part
 // whose defaults (宋体, 10.5 points, Chinese) apply to text without a font of its own.
 //
@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/AtomicFile.h"
+#include <memory>
+
 #include "base/Status.h"
+#include "formats/container/ZipWriter.h"
 
 namespace bramel::docx {
 
@@ -40,23 +42,27 @@ struct ParagraphFormat {
 
 class DocxWriter {
 public:
-    DocxWriter();
+    // Starts the document in a new file for `path` that takes the name only when
+    // save() succeeds. Fails when no file can be made in the folder of `path`.
+    static Result<std::unique_ptr<DocxWriter>> create(const std::string& path);
 
+    // The paragraph goes into the package at once, so a document of any length costs
+    // only buffers. A failure of the file is kept and returned by save().
     void addParagraph(const ParagraphFormat& format, const std::vector<Run>& runs);
-    // The whole .docx file. The writer takes no paragraphs after this.
-    Result<std::string> package();
-    // package() written to `path` through `writer` (beside and renamed into place).
-    Status save(const std::string& path, const FileWriter& writer = writeFileAtomically);
-
-    // The document part as written so far.
-    const std::string& documentXml() const { return body_; }
+    // Ends the document and puts the file in place; on failure `path` is as it was
+    // and nothing is left beside it. Call once.
+    Status save();
 
     // Appends `text` escaped for XML character data or attribute values.
     static void appendEscaped(std::string& out, std::string_view text);
 
 private:
-    std::string body_;
-    bool finished_ = false;
+    explicit DocxWriter(std::unique_ptr<ZipWriter> zip) : zip_(std::move(zip)) {}
+    void flush();
+
+    std::unique_ptr<ZipWriter> zip_;
+    std::string xml_;  // document markup not yet handed to the package
+    Status failed_;
 };
 
 }  // namespace bramel::docx

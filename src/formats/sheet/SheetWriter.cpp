@@ -82,10 +82,14 @@ bool toUtf16(std::string_view utf8, std::u16string& out) {
     return true;
 }
 
-std::string cellPlace(int row, size_t column) {
+std::string columnLetters(size_t column) {
     std::string letters;
     for (size_t n = column + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return "第 " + std::to_string(row + 1) + " 行 " + letters + " 列的文字";
+    return letters;
+}
+
+std::string cellPlace(int row, size_t column) {
+    return "第 " + std::to_string(row + 1) + " 行 " + columnLetters(column) + " 列的文字";
 }
 
 }  // namespace bramel

@@ -40,6 +40,8 @@ size_t checkedUtf16Length(std::string_view utf8);
 // Appends `utf8` as UTF-16 to `out`; false, with `out` partly filled, when `utf8` is
 // not UTF-8.
 bool toUtf16(std::string_view utf8, std::u16string& out);
+// "A", "B", …, "Z", "AA", … for the 0-based column.
+std::string columnLetters(size_t column);
 // "第 3 行 B 列的文字" for the 0-based row and column: where a cell's failure lies.
 std::string cellPlace(int row, size_t column);
 

@@ -384,7 +384,7 @@ Status XlsWriter::save() {
     const CompoundFileFrame frame = compoundFileFrame("Workbook", size);
     pieces.insert(pieces.begin(), frame.head);
     pieces.push_back(frame.tail);
-    if (Status s = file_.write(pieces); !s) return s;
+    if (Status s = file_.append(pieces); !s) return s;
     return file_.commit();
 }
 

@@ -1,16 +1,17 @@
 #pragma once
-// The Excel 2007 workbook (.xlsx) through libxlsxwriter, each row written to its
-// working file as it comes, the texts inline; save() writes the package. A text
-// holding what the format reads as an escaped character (`_x0041_`) is stored with its
-// underscore escaped, so it reads back as typed.
+// The Excel 2007 workbook (.xlsx): one sheet of inline text cells, its XML deflated
+// into the package as each row comes, so a sheet of any length costs only buffers.
+//
+// Every text reads back as stored, in our import, in LibreOffice and in Excel: what
+// XML 1.0 cannot hold (control characters other than tab and line feed, the carriage
+// return that XML would turn into a line feed, U+FFFE, U+FFFF) is written as the
+// format's escape `_xHHHH_`, and a text holding such an escape itself (`_x0041_`) gets
+// its underscore escaped as `_x005F_`.
+#include <memory>
 #include <string>
 
-#include "base/AtomicFile.h"
+#include "formats/container/ZipWriter.h"
 #include "formats/sheet/SheetWriter.h"
-
-typedef struct lxw_workbook lxw_workbook;
-typedef struct lxw_worksheet lxw_worksheet;
-typedef struct lxw_format lxw_format;
 
 namespace bramel {
 
@@ -21,24 +22,21 @@ public:
 
     // `sheetName`: at most 31 characters, none of []:*?/\ .
     static Result<std::unique_ptr<SheetWriter>> create(const std::string& path, const std::string& sheetName);
-    ~XlsxWriter() override;
     Status addRow(const std::vector<std::string_view>& cells) override;
     Status save() override;
 
 private:
-    explicit XlsxWriter(PendingFile file) : file_(std::move(file)) {}
+    explicit XlsxWriter(std::unique_ptr<ZipWriter> zip) : zip_(std::move(zip)) {}
     Status addCells(const std::vector<std::string_view>& cells);
 
-    PendingFile file_;
-    lxw_workbook* book_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* text_ = nullptr;
+    std::unique_ptr<ZipWriter> zip_;
     int rows_ = 0;
     Status failed_;
-    std::string cell_;  // the cell being handed over, with its terminating zero
+    std::string row_;  // the XML of the row being written
 };
 
-// `text` with the underscore of every `_xHHHH_` in it written as `_x005F_`.
-std::string escapeXlsxText(std::string_view text);
+// Appends `text` (valid UTF-8) to `out` as the character data of a cell: XML's own
+// escapes for & < >, `_xHHHH_` for what XML cannot hold and for `_` before an escape.
+void appendXlsxText(std::string& out, std::string_view text);
 
 }  // namespace bramel

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "formats/sheet/SheetWriter.h"
+#include "formats/sheet/WorkbookReader.h"
 #include "formats/sheet/XlsWriter.h"
 #include "support/SheetReadBack.h"
 #include "support/TempDir.h"
@@ -61,6 +62,7 @@ TEST(SheetWriters, TextsReadBackAsTyped) {
         {"looks like numbers or formulas", {"007", "=1+1", "1e5", "TRUE", "-0", "2024-03-15"}},
         {"escape-like text", {"_x0041_", "a_x000D_b", "_x005F_", "_xZZZZ_", "_x12_"}},
         {"control characters", {"line\nbreak", "tab\there", "cr\r\nlf", "bell\a"}},
+        {"what XML cannot hold", {std::string("前\0后", 7), "\xEF\xBF\xBE", "a\xEF\xBF\xBF" "b", "\x01\x1F", "\x7F"}},
         {"the longest cell", {repeat("x", SheetWriter::kMaxCellChars - 1) + "中"}},
         {"longest in pairs", {repeat("😀", SheetWriter::kMaxCellChars / 2)}},
         {"long narrow and wide", {repeat("ab", 9000), repeat("字", 9000)}},
@@ -79,9 +81,13 @@ TEST(SheetWriters, TextsReadBackAsTyped) {
         EXPECT_EQ(back.sheetNames, std::vector<std::string>{"Bramel"});
         const Rows expected = trimmed(rows);
         ASSERT_EQ(back.rows.size(), expected.size());
+        auto ours = openWorkbook(dir.file(name));
+        ASSERT_TRUE(ours) << ours.message();
         for (size_t r = 0; r < expected.size(); ++r) {
             SCOPED_TRACE(r == 0 || r > std::size(cases) ? "row " + std::to_string(r) : cases[r - 1].label);
             EXPECT_EQ(back.rows[r], expected[r]);
+            for (size_t c = 0; c < expected[r].size(); ++c)
+                EXPECT_EQ((*ours)->cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1), expected[r][c]) << "our reader";
         }
     }
 }

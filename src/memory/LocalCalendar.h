@@ -1,0 +1,43 @@
+#pragma once
+// Moments and calendar days. An answer's moment is stored as UTC text
+// "YYYY-MM-DDTHH:MM:SS.sssZ"; the memory model counts whole days between the local
+// calendar dates of two answers, in the machine's time zone.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bramel::memory {
+
+using Clock = std::chrono::system_clock;
+
+// "YYYY-MM-DDTHH:MM:SS.sssZ" of `moment`.
+std::string utcText(Clock::time_point moment);
+// Milliseconds since 1970 of an answer's UTC text; nothing for any other text.
+std::optional<std::int64_t> parseUtcText(std::string_view text);
+// "YYYY-MM-DD" of day number `day` (days since 1970-01-01).
+std::string dayText(std::int64_t day);
+
+// Local calendar days of moments, in the time zone in force when it was made. It
+// remembers the zone's offset for each quarter hour it has met, so that replaying a
+// million answers does not ask the C library a million times: zones change their
+// offset only at a quarter hour.
+class LocalCalendar {
+public:
+    LocalCalendar();
+    // The local day number (days since 1970-01-01) of a moment in milliseconds since 1970.
+    std::int64_t dayOf(std::int64_t millis);
+    // The local day of an answer's UTC text; nothing when the text is no such moment.
+    std::optional<std::int64_t> dayOf(std::string_view utc);
+    std::int64_t today();
+
+private:
+    struct Slot {
+        std::int64_t quarter = INT64_MIN;
+        std::int64_t offsetSeconds = 0;
+    };
+    Slot slots_[256];
+};
+
+}  // namespace bramel::memory
