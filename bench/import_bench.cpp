@@ -95,11 +95,13 @@ public:
             if (!db) throw std::runtime_error(db.message());
         }
     }
-    std::string reset() const {
-        const std::string bank = folder_ + "/" + kBankFileName;
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(bank + suffix);
-        fs::copy_file(template_, bank);
-        return bank;
+    std::string reset() const { return resetTo(template_); }
+    // The bank of the folder made a copy of `bank`.
+    std::string resetTo(const std::string& bank) const {
+        const std::string path = folder_ + "/" + kBankFileName;
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+        fs::copy_file(bank, path);
+        return path;
     }
     const std::string& folder() const { return folder_; }
 
@@ -107,8 +109,9 @@ private:
     std::string folder_, template_;
 };
 
-void runCli(const FreshBank& bank, const std::string& workbook) {
-    const std::string command = "cd '" + bank.folder() + "' && '" + cliPath() + "' import '" + workbook + "' >/dev/null";
+void runCli(const FreshBank& bank, const std::string& workbook, const std::string& option = "") {
+    const std::string command =
+        "cd '" + bank.folder() + "' && '" + cliPath() + "' import " + option + " '" + workbook + "' >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("bramel-cli import failed");
 }
 
@@ -233,6 +236,38 @@ int main(int argc, char** argv) {
                 insertRows(path, rows);
             });
         report("import-xlsx-100k", m.ours, m.floor);
+    }
+
+    if (wanted("import-update-100k")) {
+        // The learner's bank: the same 100,000 questions, answered and flagged, 1,000 of
+        // them changed since (their answers), so an update has both to find and to write.
+        constexpr int kRows = 100000;
+        const std::string workbook = out + "/import-100k.xlsx";
+        writeXlsx(workbook, kRows);
+        FreshBank bank(out + "/import-update");
+        const std::string learned = out + "/import-update/learned.db";
+        if (!fs::exists(learned)) {
+            bank.reset();
+            runCli(bank, workbook);
+            auto db = openBank(bank.folder() + "/" + kBankFileName);
+            for (const char* sql : {"update t set 收藏=1,答题状态=0,输入=答案 where id%7=0",
+                                    "update t set 答案='F' where id%100=0"})
+                if (Status s = db->execute(sql); !s) throw std::runtime_error(s.message());
+            db.reset();
+            fs::copy_file(bank.folder() + "/" + kBankFileName, learned + ".tmp");
+            fs::rename(learned + ".tmp", learned);
+        }
+        std::vector<double> a, b;
+        for (int i = 0; i < kRuns; ++i) {
+            bank.resetTo(learned);
+            a.push_back(timeMs([&] { runCli(bank, workbook, "--update"); }));
+            if (count(bank.folder() + "/" + kBankFileName) != kRows) throw std::runtime_error("update added rows");
+            bank.reset();
+            b.push_back(timeMs([&] { runCli(bank, workbook); }));
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        report("import-update-100k", a[a.size() / 2], b[b.size() / 2]);
     }
 
     if (wanted("import-xls-60k")) {

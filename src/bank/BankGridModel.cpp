@@ -27,7 +27,7 @@ Status BankGridModel::open(const std::string& filter) {
     };
     Status status;
     if (!rowById_) status = prepare(rowById_, statements::kGridRowById);
-    if (status) status = prepare(idsAfter_, statements::gridIdsAfter(filter, 0, 0).sql);
+    if (status) status = prepare(idsAfter_, nextIds(0).sql);
     if (status) {
         const BoundStatement count = statements::gridCount(filter);
         auto n = db_.scalar(count.sql, count.params);
@@ -60,7 +60,7 @@ Status BankGridModel::readIds(int needed) const {
         const int known = static_cast<int>(ids_.size());
         // Stretches grow with what is known: a jump to the end reads in few steps.
         const int wanted = std::max({needed - known, known, kPageRows});
-        const BoundStatement next = statements::gridIdsAfter(filter_, ids_.empty() ? 0 : ids_.back(), wanted);
+        const BoundStatement next = nextIds(wanted);
         Statement& st = *idsAfter_;
         st.reset();
         if (Status s = st.bind(next.params); !s) return s;
@@ -75,6 +75,20 @@ Status BankGridModel::readIds(int needed) const {
         if (static_cast<int>(ids_.size()) - known < wanted) allIdsRead_ = true;
     }
     return Status::Ok();
+}
+
+BoundStatement BankGridModel::nextIds(int wanted) const {
+    // In id order the next stretch starts after the last id known; in another order it
+    // starts at the number of rows known.
+    if (sortColumn_ < 0) return statements::gridIdsAfter(filter_, ids_.empty() ? 0 : ids_.back(), wanted);
+    return statements::gridIdsSorted(filter_, static_cast<size_t>(sortColumn_), descending_,
+                                     static_cast<std::int64_t>(ids_.size()), wanted);
+}
+
+void BankGridModel::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column >= 0 && column < kColumnCount ? column : -1;
+    descending_ = order == Qt::DescendingOrder;
+    if (Status s = reopen(); !s) reportOnce(s);
 }
 
 std::int64_t BankGridModel::idAt(int row) const {

@@ -31,8 +31,11 @@ public:
     // Opens the grid narrowed to questions whose 题干, 答案 or A..E contain `filter`
     // (empty: every question whose type has a tmlx row). On failure the grid is empty.
     Status open(const std::string& filter);
-    // Opens again with the filter in force.
+    // Opens again with the filter and order in force.
     Status reopen() { return open(filter_); }
+    // Orders the grid by `column` (a Column; -1: by id, the order of import) and opens
+    // it again. The bank sorts; the grid still reads only what the view shows.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // Empties the grid until the next open.
     void close();
     int recordCount() const { return count_; }
@@ -59,6 +62,8 @@ private:
     void forget();
     // Reads ids until `needed` are known or the grid has no more.
     Status readIds(int needed) const;
+    // The selection of the `wanted` ids after those known, in the grid's order.
+    BoundStatement nextIds(int wanted) const;
     const Row& rowAt(int row) const;
     Status loadPage(int page, std::vector<Row>& rows) const;
     void reportOnce(const Status& failure) const;
@@ -68,6 +73,8 @@ private:
     mutable std::optional<Statement> idsAfter_;
     QStringList headers_;
     std::string filter_;
+    int sortColumn_ = -1;
+    bool descending_ = false;
     int count_ = 0;
     mutable std::vector<std::int64_t> ids_;  // of the first rows, in grid order
     mutable bool allIdsRead_ = false;

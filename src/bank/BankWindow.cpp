@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "bank/BankGridModel.h"
+#include "bank/ImportPreviewDialog.h"
 #include "bank/Importer.h"
+#include "bank/QuestionEditDialog.h"
 #include "bank/StatisticsWindow.h"
 #include "memory/AnswerHistory.h"
 #include "ui/QtConvert.h"
@@ -76,6 +78,12 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignCenter);
+    // A click on a header sorts by that column, a second the other way, a third back to
+    // the order of import.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    GridMain->setSortingEnabled(true);
     const int widths[BankGridModel::kColumnCount] = {380, 70, 220, 110, 110, 110, 110, 110, 110, 50, 50, 60, 140};
     for (int c = 0; c < BankGridModel::kColumnCount; ++c) GridMain->setColumnWidth(c, widths[c]);
     layout->addWidget(GridMain, 1);
@@ -121,6 +129,8 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
     Pm_Clear = popupMenu("Pm_Clear", this);
     Pm_Exp = popupMenu("Pm_Exp", this);
     btn_imp_xls = button("btn_imp_xls", "导入", nullptr);
+    btn_add = button("btn_add", "新增", nullptr);
+    btn_edit = button("btn_edit", "编辑", nullptr);
     btn_tj = button("btn_tj", "统计", nullptr);
     btn_Clear = button("btn_Clear", "清空", nullptr);
     RzMenuButton1 = button("RzMenuButton1", "清除", Pm_Clear);
@@ -146,6 +156,11 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
 
     connect(edt1, &QLineEdit::textChanged, this, &Tfrm_grid::edt1Change);
     connect(btn_imp_xls, &QPushButton::clicked, this, &Tfrm_grid::btn_imp_xlsClick);
+    connect(btn_add, &QPushButton::clicked, this, &Tfrm_grid::btn_addClick);
+    connect(btn_edit, &QPushButton::clicked, this, &Tfrm_grid::btn_editClick);
+    connect(GridMain, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) editQuestion(model_->idAt(index.row()));
+    });
     connect(btn_tj, &QPushButton::clicked, this, &Tfrm_grid::btn_tjClick);
     connect(btn_Clear, &QPushButton::clicked, this, &Tfrm_grid::btn_ClearClick);
     connect(n_delCur, &QAction::triggered, this, &Tfrm_grid::btn_DeleteClick);
@@ -179,6 +194,26 @@ Tfrm_grid::Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidg
 }
 
 void Tfrm_grid::edt1Change() { showGridStatus(model_->open(us(edt1->text()))); }
+
+void Tfrm_grid::btn_addClick() { editQuestion(0); }
+
+void Tfrm_grid::btn_editClick() {
+    const std::int64_t id = model_->idAt(GridMain->currentIndex().row());
+    if (id != 0) editQuestion(id);  // an empty grid has no current question
+}
+
+void Tfrm_grid::editQuestion(std::int64_t id) {
+    // A new question starts with the type and outline of the current one.
+    QuestionDraft like;
+    if (const std::int64_t current = model_->idAt(GridMain->currentIndex().row()); id == 0 && current != 0) {
+        if (auto stored = loadQuestion(context_.db, current)) like = *stored;
+    }
+    Tfrm_edit dialog(context_, id, like, settings_.rightWord, settings_.wrongWord, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const int row = GridMain->currentIndex().row();
+    showGridStatus(model_->reopen());
+    if (id != 0 && row >= 0 && row < model_->rowCount()) GridMain->setCurrentIndex(model_->index(row, BankGridModel::col_tm));
+}
 
 void Tfrm_grid::btn_tjClick() {
     Tfrm_tj window(context_, this);
@@ -218,13 +253,12 @@ void Tfrm_grid::N5Click() {
 void Tfrm_grid::N_UpdateABCDEFClick() { runCommand(BankCommand::UpdateOptionCounts); }
 
 void Tfrm_grid::btn_imp_xlsClick() {
-    ImportOptions options;
-    options.emptyFirst = context_.prompter.confirm(this, QString(), "导入前是否删除现存所有记录？",
-                                                   Prompter::Buttons::YesNo, true, Prompter::Look::Information);
     const QString path = context_.prompter.openFileName(this, QString(), kImportFilter);
     if (path.isEmpty()) return;
-    options.rightWord = settings_.rightWord;
-    options.wrongWord = settings_.wrongWord;
+    // The file is read once, in the preview; what it shows is what is written.
+    Tfrm_imp preview(context_, us(path), settings_.rightWord, settings_.wrongWord, this);
+    if (preview.exec() != QDialog::Accepted) return;
+    ImportOptions options = preview.choice();
     options.progress = [this](int runningNumber) {
         setWindowTitle(QString::number(runningNumber));
         QCoreApplication::processEvents();
@@ -238,7 +272,7 @@ void Tfrm_grid::btn_imp_xlsClick() {
             ~BusyWhileImporting() { window->setBusy(false); }
         } busy{this};
         setBusy(true);
-        report = importQuestions(context_.db, us(path), options);
+        report = applyImport(context_.db, preview.plan(), options);
     }
     context_.prompter.inform(this, qs(report.message()));
     showGridStatus(model_->reopen());

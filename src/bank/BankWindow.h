@@ -39,6 +39,8 @@ public:
     QProgressBar* pb_export;
     QWidget* pnl_btns;
     QPushButton* btn_imp_xls;
+    QPushButton* btn_add;
+    QPushButton* btn_edit;
     QPushButton* btn_tj;
     QPushButton* btn_Clear;
     QPushButton* RzMenuButton1;
@@ -64,6 +66,9 @@ public:
 
 public slots:
     void edt1Change();
+    void btn_addClick();
+    // The current row's question in the edit dialog; also a double-click on a row.
+    void btn_editClick();
     void btn_tjClick();
     void btn_ClearClick();
     void btn_DeleteClick();
@@ -87,6 +92,8 @@ protected:
 
 private:
     void runCommand(BankCommand command, std::int64_t currentId = 0);
+    // Question `id` (0: a new one) in the edit dialog; the grid shows what was saved.
+    void editQuestion(std::int64_t id);
     // Asks for the file and its type and writes the export; says so when it succeeded.
     void runExport(ExportKind kind);
     void showGridStatus(const Status& status);

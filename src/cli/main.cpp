@@ -33,11 +33,13 @@ constexpr int kExitUsage = 2;
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "bramel-cli: " << problem << "\n";
-    std::cerr << "用法: bramel-cli import [--replace] [--skip-bad] 文件\n"
+    std::cerr << "用法: bramel-cli import [--replace | --update] [--skip-bad] 文件\n"
                  "      bramel-cli import --check [--skip-bad] 文件\n"
                  "  把工作簿（.xls、.xlsx、.ods 或 CSV）或文档（.docx、.odt、.doc、.txt）中的题目\n"
                  "  导入当前文件夹的题库 qbk.db。\n"
                  "  --replace  导入前删除现存所有记录（导入失败时题库保持原样）。\n"
+                 "  --update   更新已有题目：题型和题干（去掉首尾空白）与题库中的题目相同的行更新那道题的\n"
+                 "             纲要、选项、答案和解析，保留它的收藏、标记和做题记录；其余的行追加。\n"
                  "  --check    只检查：逐行列出题型、答案和选项数，以及可能有误的行，什么也不写。\n"
                  "  --skip-bad 文档中有无法识别的题目时跳过它们，导入其余的题目（否则什么也不导入）。\n"
                  "      bramel-cli stats [方式]\n"
@@ -109,11 +111,13 @@ int runCheck(const std::string& file, const bramel::DisplaySettings& settings, b
 
 int runImport(const std::vector<std::string>& args) {
     bool replace = false;
+    bool update = false;
     bool checkOnly = false;
     bool skipBad = false;
     std::string file;
     for (const auto& arg : args) {
         if (arg == "--replace") replace = true;
+        else if (arg == "--update") update = true;
         else if (arg == "--check") checkOnly = true;
         else if (arg == "--skip-bad") skipBad = true;
         else if (!arg.empty() && arg[0] == '-' && arg != "-") return usage("未知的选项 " + arg);
@@ -121,7 +125,8 @@ int runImport(const std::vector<std::string>& args) {
         else return usage("只能导入一个文件");
     }
     if (file.empty()) return usage("缺少要导入的文件");
-    if (replace && checkOnly) return usage("--check 什么也不写，不能与 --replace 同用");
+    if (checkOnly && (replace || update)) return usage(std::string("--check 什么也不写，不能与 ") + (replace ? "--replace" : "--update") + " 同用");
+    if (replace && update) return usage("--replace 与 --update 不能同用");
     if (!isRegularFile(file)) return usage("找不到文件 " + file);
     // Before the bank is opened: a check neither needs nor creates one.
     if (checkOnly) return runCheck(file, bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName)), skipBad);
@@ -136,6 +141,7 @@ int runImport(const std::vector<std::string>& args) {
 
     bramel::ImportOptions options;
     options.emptyFirst = replace;
+    options.updateExisting = update;
     options.rightWord = settings.rightWord;
     options.wrongWord = settings.wrongWord;
     options.skipUnreadable = skipBad;

@@ -135,6 +135,15 @@ BoundStatement gridIdsAfter(const std::string& text, std::int64_t afterId, int l
     return grid;
 }
 
+BoundStatement gridIdsSorted(const std::string& text, size_t key, bool descending, std::int64_t offset, int limit) {
+    BoundStatement grid = gridFiltered(text);
+    grid.sql = "select id from (" + grid.sql + ") order by " + kGridSortKeys.at(key) + (descending ? " desc" : "") +
+               ",id limit ? offset ?";
+    grid.params.emplace_back(limit);
+    grid.params.emplace_back(offset);
+    return grid;
+}
+
 BoundStatement exportFalseJudgements(const std::string& wrongWord) {
     return {"select 题干,答案,解析 from t where 题型=2 and judgement(答案)=judgement(?)", {Value(wrongWord)}};
 }

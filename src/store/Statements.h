@@ -61,11 +61,26 @@ BoundStatement gridCount(const std::string& text);
 // The ids of the grid's next `limit` rows after question `afterId`, in the grid's order
 // (by id), so that the grid can read its ids a stretch at a time from where it stopped.
 BoundStatement gridIdsAfter(const std::string& text, std::int64_t afterId, int limit);
+// The fields the grid can be sorted by, in the grid's column order (类型 by its type code,
+// which orders the names as tmlx lists them). Only these texts ever follow "order by".
+inline constexpr std::array<const char*, 13> kGridSortKeys = {"题干", "答案", "解析", "A",    "B",    "C",   "D",
+                                                              "E",    "F",    "收藏", "标记", "题型", "纲要"};
+// The ids of `limit` grid rows from row `offset` on, ordered by sort key `key` (an index
+// into kGridSortKeys), descending when asked, rows of equal keys by id.
+BoundStatement gridIdsSorted(const std::string& text, size_t key, bool descending, std::int64_t offset, int limit);
 // One grid row by id: the shown fields in the grid's column order, named as the
 // column headers. No row when the question is gone or its type has no tmlx row.
 inline constexpr const char* kGridRowById =
     "select 题干,答案,解析,A,B,C,D,E,F,收藏,标记,tmlx.类型 as 类型,纲要 from t,tmlx "
     "where t.题型=tmlx.编号 and t.id=?";
+// The fields of one question the edit dialog shows, in QuestionDraft's order.
+inline constexpr const char* kQuestionToEdit = "select 题型,纲要,题干,A,B,C,D,E,F,答案,解析 from t where id=?";
+// One edited question in one statement; bound as importRow() binds, then the id. Its
+// flags and drill record stay, but the answer status goes when the answer changes: the
+// last answer was judged against the old one.
+inline constexpr const char* kSaveEditedQuestion =
+    "update t set 纲要=?1,题型=?2,题干=?3,解析=?4,答案=?5,A=?6,B=?7,C=?8,D=?9,E=?10,F=?11,全选数量=?12,"
+    "答题状态=case when 答案 is ?5 then 答题状态 end where id=?13";
 inline constexpr const char* kEmptyBank = "delete from t";
 inline constexpr const char* kDeleteEssays = "delete from t where 题型=3";
 inline constexpr const char* kClearDrillRecord =
@@ -89,6 +104,14 @@ inline constexpr std::array<const char*, 4> kOptionCounts = {
 // --- import ----------------------------------------------------------------------
 // One imported question; bound in this order: 纲要, 题型, 题干, 解析, 答案, A, B, C, D, E, F, 全选数量.
 std::string importRow();
+// Every question's id, type, stem and the fields an update may change, in id order.
+inline constexpr const char* kQuestionsToMatch = "select id,题型,题干,纲要,答案,解析,A,B,C,D,E,F from t order by id";
+// A question updated from an import row, keeping its id, flags and drill record; bound:
+// 纲要, 解析, 答案, A..F, 全选数量 (NULL: kept), id. The answer status goes when the answer
+// changes: the last answer was judged against the old one.
+inline constexpr const char* kUpdateImported =
+    "update t set 纲要=?1,解析=?2,答案=?3,A=?4,B=?5,C=?6,D=?7,E=?8,F=?9,全选数量=coalesce(?10,全选数量),"
+    "答题状态=case when 答案 is ?3 then 答题状态 end where id=?11";
 
 // --- spreadsheet exports (the rows to write; the writer makes the workbook) --------
 // The true/false questions whose answer means what the given word means.

@@ -1,13 +1,19 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "app/MainWindow.h"
 #include "bank/BankGridModel.h"
 #include "bank/BankWindow.h"
+#include "bank/ImportPreviewDialog.h"
+#include "bank/ImportPreviewModel.h"
+#include "bank/QuestionEditDialog.h"
 #include "memory/AnswerHistory.h"
 #include "support/BankFixture.h"
 #include "ui/AppContext.h"
@@ -56,6 +62,23 @@ struct Harness {
         writeFile(path, "纲要,题干,答案,解析,A,B,C,D,E,F,," + separator + "\n" + rows);
         return path;
     }
+    // Runs `act` on the modal dialog of type D once it is open (for the preview: once
+    // its file is read), from inside its event loop; `act` ends it.
+    template <typename D>
+    void whenOpen(std::function<void(D&)> act) {
+        QTimer::singleShot(0, [act] {
+            D* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) dialog = d;
+            if (!dialog) return;
+            if constexpr (std::is_same_v<D, Tfrm_imp>) {
+                QElapsedTimer clock;
+                clock.start();
+                while (dialog->reading() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            act(*dialog);
+        });
+    }
     void trigger(const QString& name) {
         if (auto* b = window->findChild<QPushButton*>(name)) b->click();
         else if (auto* a = window->findChild<QAction*>(name)) a->trigger();
@@ -78,11 +101,16 @@ private slots:
     void filterStaysAfterCommandsButNotAfterTheOptionStrip();
     void failingCommandIsShownOnceAndLeavesTheGridEmpty();
     void homeButtonOpensAndFreesTheWindowEachTime();
-    void importAsksThenFillsTheBankAndReopensTheGrid_data();
-    void importAsksThenFillsTheBankAndReopensTheGrid();
-    void importCancelledInTheFileDialogChangesNothing();
-    void failedImportNamesTheRowAndKeepsTheBank();
+    void importPreviewsThenWritesWhatItShowed_data();
+    void importPreviewsThenWritesWhatItShowed();
+    void importCancelledInTheFileDialogOrThePreviewChangesNothing();
+    void unreadableRowsAreListedAndSkippedOnlyWhenChosen();
+    void updateCountsNewChangedAndUnchangedAndKeepsTheRecord();
+    void aFileThatIsNoWorkbookIsToldAndNothingChanges();
     void importShowsItsRunningNumberAndTakesNoInputMeanwhile();
+    void headerClickSortsTheGridInTheBank();
+    void editDialogSavesAFixedTypoAndRefusesAnAnswerNamingAnEmptyOption();
+    void addCreatesAQuestionLikeTheCurrentOne();
 };
 
 void BankWindowTest::showsTheGivenControls() {
@@ -103,7 +131,7 @@ void BankWindowTest::showsTheGivenControls() {
 
     QStringList buttons;
     for (auto* b : w.pnl_btns->findChildren<QPushButton*>()) buttons << b->objectName() + "=" + b->text();
-    QCOMPARE(buttons, QStringList({"btn_imp_xls=导入", "btn_tj=统计", "btn_Clear=清空", "RzMenuButton1=清除",
+    QCOMPARE(buttons, QStringList({"btn_imp_xls=导入", "btn_add=新增", "btn_edit=编辑", "btn_tj=统计", "btn_Clear=清空", "RzMenuButton1=清除",
                                    "btn_Delete=删除", "btn_Exp=导出"}));
     QVERIFY(w.btn_tj->isEnabled());
     QCOMPARE(w.RzMenuButton1->menu(), w.Pm_Clear);
@@ -345,43 +373,63 @@ void BankWindowTest::homeButtonOpensAndFreesTheWindowEachTime() {
     }
 }
 
-void BankWindowTest::importAsksThenFillsTheBankAndReopensTheGrid_data() {
-    QTest::addColumn<bool>("emptyFirst");
+void BankWindowTest::importPreviewsThenWritesWhatItShowed_data() {
+    QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("stems");
-    QTest::newRow("Yes: the old questions go") << true << QStringList({"导入单选", "导入判断"});
-    QTest::newRow("No: appended") << false << QStringList({"q1", "q2", "q3", "导入单选", "导入判断"});
+    QTest::newRow("emptying first: the old questions go") << "rb_replace" << QStringList({"导入单选", "导入判断"});
+    QTest::newRow("appended") << "rb_append" << QStringList({"q1", "q2", "q3", "导入单选", "导入判断"});
 }
 
-void BankWindowTest::importAsksThenFillsTheBankAndReopensTheGrid() {
-    QFETCH(bool, emptyFirst);
+void BankWindowTest::importPreviewsThenWritesWhatItShowed() {
+    QFETCH(QString, mode);
     QFETCH(QStringList, stems);
     Harness h;
     h.fillMaintained();
     h.settings.rightWord = "正确";
     h.open();
-    const std::string path = h.workbook("bank.csv", "第一章,导入单选,B,,甲,乙,丙,丁\n第一章,导入判断,对,,,,,\n");
-    h.prompter.confirmAnswers = {emptyFirst};
+    const std::string path = h.workbook("bank.csv", "第一章,导入单选,E,,甲,乙,丙,丁\n第一章,导入判断,对,,,,,\n");
     h.prompter.fileAnswers = {QString::fromStdString(path)};
+    QStringList shown;
+    h.whenOpen<Tfrm_imp>([&](Tfrm_imp& preview) {
+        const QAbstractItemModel* m = preview.GridPreview->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, ImportPreviewModel::col_pos).data().toString() + " " +
+                         m->index(r, ImportPreviewModel::col_type).data().toString() + " " +
+                         m->index(r, ImportPreviewModel::col_da).data().toString() + " " +
+                         m->index(r, ImportPreviewModel::col_warn).data().toString();
+        shown << preview.lbl_summary->text() << QString::number(preview.btn_ok->isEnabled());
+        preview.findChild<QRadioButton*>(mode)->click();
+        preview.btn_ok->click();
+    });
     h.trigger("btn_imp_xls");
 
-    QCOMPARE(h.prompter.questions, QStringList({"|导入前是否删除现存所有记录？"}));
+    QCOMPARE(shown, QStringList({"2 单选 E 答案中的 E 指向空选项", "3 判断 正确 ", "2 条可导入，1 条警告", "1"}));
+    QVERIFY(h.prompter.questions.isEmpty());  // the preview asks what the question box asked
     QCOMPARE(h.prompter.informed, QStringList({"已成功导入 2 条记录！"}));
     QCOMPARE(h.stems(), stems);
     QCOMPARE(h.window->lbl_count->text(), QString::number(stems.size()));
     QCOMPARE(h.window->windowTitle(), QString("题库管理"));
-    // The judgement words are the ones in force.
-    QCOMPARE(h.bank.db->scalar("select 答案 from t where 题干='导入判断'")->toText(), std::string("正确"));
     QVERIFY(h.window->edt1->isEnabled());
     QVERIFY(h.prompter.errors.isEmpty());
 }
 
-void BankWindowTest::importCancelledInTheFileDialogChangesNothing() {
+void BankWindowTest::importCancelledInTheFileDialogOrThePreviewChangesNothing() {
     Harness h;
     h.fillMaintained();
     h.open();
     const QString before = h.snapshot();
-    h.prompter.confirmAnswers = {true};
+    h.trigger("btn_imp_xls");  // no file chosen
+    QCOMPARE(h.snapshot(), before);
+
+    h.prompter.fileAnswers = {QString::fromStdString(h.workbook("bank.csv", "一,新题,对,,,,,\n"))};
+    bool previewed = false;
+    h.whenOpen<Tfrm_imp>([&](Tfrm_imp& preview) {
+        previewed = true;
+        preview.rb_replace->click();
+        preview.btn_cancel->click();
+    });
     h.trigger("btn_imp_xls");
+    QVERIFY(previewed);
     QCOMPARE(h.snapshot(), before);
     QCOMPARE(h.rows(), 3);
     QVERIFY(h.prompter.informed.isEmpty());
@@ -390,23 +438,71 @@ void BankWindowTest::importCancelledInTheFileDialogChangesNothing() {
              QStringList{"题库文件 (*.xlsx *.xls *.ods *.csv *.tsv *.txt *.docx *.odt *.doc);;所有文件 (*)"});
 }
 
-void BankWindowTest::failedImportNamesTheRowAndKeepsTheBank() {
+void BankWindowTest::unreadableRowsAreListedAndSkippedOnlyWhenChosen() {
+    for (const bool skip : {false, true}) {
+        Harness h;
+        h.fillMaintained();
+        h.open();
+        const QString before = h.snapshot();
+        // Seven option pieces on sheet row 3.
+        const std::string path =
+            h.workbook("bad.csv", "一,好,A,,a|b|c,,,\n一,坏,A,,1|2|3|4|5|6|7,,,\n一,也好,B,,a|b,,,\n", "|");
+        h.prompter.fileAnswers = {QString::fromStdString(path)};
+        QStringList shown;
+        h.whenOpen<Tfrm_imp>([&](Tfrm_imp& preview) {
+            shown << preview.lst_bad->item(0)->text().section("：", 0, 0) << preview.chk_skip->text()
+                  << QString::number(preview.btn_ok->isEnabled()) << preview.lbl_summary->text();
+            if (!skip) return preview.btn_cancel->click();
+            preview.chk_skip->click();
+            QVERIFY(preview.btn_ok->isEnabled());
+            preview.btn_ok->click();
+        });
+        h.trigger("btn_imp_xls");
+        QCOMPARE(shown, QStringList({"第3行", "跳过 1 道无法识别的题目", "0", "2 条可导入，0 条警告，1 道无法识别"}));
+        if (skip) {
+            QCOMPARE(h.stems(), QStringList({"q1", "q2", "q3", "好", "也好"}));
+        } else {
+            QCOMPARE(h.snapshot(), before);
+        }
+    }
+}
+
+void BankWindowTest::updateCountsNewChangedAndUnchangedAndKeepsTheRecord() {
+    Harness h;
+    h.fillMaintained();  // q1 and q2 answered wrongly, favourites and marked
+    h.open();
+    const std::string path = h.workbook("again.csv", "一,q1,ABC,,A.甲乙丙,B.乙,C.丙,D.丁\n一,q2,答,,,,,\n一,q9,对,,,,,\n");
+    h.prompter.fileAnswers = {QString::fromStdString(path)};
+    QString counts;
+    h.whenOpen<Tfrm_imp>([&](Tfrm_imp& preview) {
+        preview.rb_update->click();
+        counts = preview.lbl_update->text();
+        preview.btn_ok->click();
+    });
+    h.trigger("btn_imp_xls");
+    QCOMPARE(counts, QString("新增 1 条，修改 1 条，不变 1 条"));
+    QCOMPARE(h.prompter.informed, QStringList({"已成功导入 2 条记录！（新增 1 条，更新 1 条，1 条未变）"}));
+    const auto rows = h.bank.db->rows("select id,答案,收藏,标记,coalesce(答题状态,'-') from t order by id");
+    QVERIFY(rows);
+    QStringList got;
+    for (const auto& r : *rows)
+        got << QString::fromStdString(r[0].toText() + " " + r[1].toText() + " " + r[2].toText() + r[3].toText() + " " + r[4].toText());
+    QCOMPARE(got, QStringList({"1 ABC 11 -", "2 答 11 1", "3 A 00 -", "4 对 00 -"}));
+}
+
+void BankWindowTest::aFileThatIsNoWorkbookIsToldAndNothingChanges() {
     Harness h;
     h.fillMaintained();
     h.open();
-    h.window->edt1->setText("q1");
     const QString before = h.snapshot();
-    // Seven option pieces on sheet row 3.
-    const std::string path = h.workbook("bad.csv", "一,好,A,,a|b|c,,,\n一,坏,A,,1|2|3|4|5|6|7,,,\n", "|");
-    h.prompter.confirmAnswers = {true};
+    const std::string path = h.bank.dir.file("notes.xlsx");
+    writeFile(path, "no zip at all");
     h.prompter.fileAnswers = {QString::fromStdString(path)};
     h.trigger("btn_imp_xls");
-
     QCOMPARE(h.prompter.informed.size(), 1);
-    QVERIFY2(h.prompter.informed[0].startsWith("在导入到第3行时发生错误，请检查!！\n"), qPrintable(h.prompter.informed[0]));
+    QVERIFY2(h.prompter.informed[0].startsWith("在导入到第0行时发生错误，请检查!！\n无法读取文件："),
+             qPrintable(h.prompter.informed[0]));
     QCOMPARE(h.snapshot(), before);
-    QCOMPARE(h.stems(), QStringList({"q1"}));  // reopened with the filter it had
-    QCOMPARE(h.window->windowTitle(), QString("题库管理"));
 }
 
 void BankWindowTest::importShowsItsRunningNumberAndTakesNoInputMeanwhile() {
@@ -415,8 +511,8 @@ void BankWindowTest::importShowsItsRunningNumberAndTakesNoInputMeanwhile() {
     std::string rows;
     for (int i = 1; i <= 250; ++i) rows += "一,题" + std::to_string(i) + ",对,,,,,\n";
     const std::string path = h.workbook("long.csv", rows);
-    h.prompter.confirmAnswers = {false};
     h.prompter.fileAnswers = {QString::fromStdString(path)};
+    h.whenOpen<Tfrm_imp>([](Tfrm_imp& preview) { preview.btn_ok->click(); });
     QStringList seen;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -431,6 +527,89 @@ void BankWindowTest::importShowsItsRunningNumberAndTakesNoInputMeanwhile() {
     QCOMPARE(h.rows(), 250);
     QVERIFY(h.window->edt1->isEnabled());
     QVERIFY(!h.window->pb_import->isVisible());
+}
+
+void BankWindowTest::headerClickSortsTheGridInTheBank() {
+    Harness h;
+    for (const char* stem : {"乙", "甲", "丙", "甲"}) h.bank.add({"一", 3, stem, {}, std::string("答") + stem, ""});
+    h.open();
+    QHeaderView* header = h.window->GridMain->horizontalHeader();
+    const auto ids = [&] {
+        QStringList out;
+        for (int r = 0; r < h.rows(); ++r) out << QString::number(h.window->model()->idAt(r));
+        return out;
+    };
+    QCOMPARE(ids(), QStringList({"1", "2", "3", "4"}));
+    const int x = header->sectionViewportPosition(BankGridModel::col_tm) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    QCOMPARE(ids(), QStringList({"3", "1", "2", "4"}));  // 丙 乙 甲 甲 by code point, ties by id
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    QCOMPARE(ids(), QStringList({"2", "4", "1", "3"}));
+    h.window->edt1->setText("甲");  // the order holds under a filter
+    QCOMPARE(ids(), QStringList({"2", "4"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    QCOMPARE(ids(), QStringList({"2", "4"}));
+    h.window->edt1->clear();
+    QCOMPARE(ids(), QStringList({"1", "2", "3", "4"}));  // the third click: the order of import
+    QVERIFY(h.prompter.errors.isEmpty());
+}
+
+void BankWindowTest::editDialogSavesAFixedTypoAndRefusesAnAnswerNamingAnEmptyOption() {
+    Harness h;
+    h.fillMaintained();  // q1: multiple choice ABCD, answered wrongly
+    h.open();
+    h.window->GridMain->setCurrentIndex(h.window->model()->index(0, BankGridModel::col_tm));
+    QStringList seen;
+    h.whenOpen<Tfrm_edit>([&](Tfrm_edit& edit) {
+        seen << edit.windowTitle() << edit.mmo_tm->toPlainText() << edit.edt_da->text() << edit.edt_options[3]->text();
+        edit.mmo_tm->setPlainText("q1 fixed");
+        edit.edt_da->setText("ABE");
+        edit.btn_save->click();  // refused: E is empty; the dialog stays
+        seen << QString::number(edit.isVisible());
+        edit.edt_da->setText("ABCD");
+        edit.btn_save->click();
+    });
+    h.trigger("btn_edit");
+    QCOMPARE(seen, QStringList({"编辑题目", "q1", "ABCD", "D.丁", "1"}));
+    QCOMPARE(h.prompter.informed, QStringList({"无法保存：答案中的 E 指向空选项"}));
+    QCOMPARE(h.stems(), QStringList({"q1 fixed", "q2", "q3"}));
+    // The answer stayed: so did the record.
+    QCOMPARE(h.bank.db->scalar("select 答题状态||收藏 from t where id=1")->toText(), std::string("11"));
+
+    // A double-click opens the row's question; a changed answer clears its status.
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    h.whenOpen<Tfrm_edit>([&](Tfrm_edit& edit) {
+        edit.edt_da->setText("ab");
+        edit.btn_save->click();
+    });
+    const QRect cell = h.window->GridMain->visualRect(h.window->model()->index(0, BankGridModel::col_da));
+    QTest::mousePress(h.window->GridMain->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(h.window->GridMain->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(h.bank.db->scalar("select 答案||'/'||coalesce(答题状态,'-')||收藏 from t where id=1")->toText(),
+             std::string("AB/-1"));
+    QCOMPARE(h.window->model()->index(0, BankGridModel::col_da).data().toString(), QString("AB"));
+}
+
+void BankWindowTest::addCreatesAQuestionLikeTheCurrentOne() {
+    Harness h;
+    h.fillMaintained();
+    h.open();
+    h.window->GridMain->setCurrentIndex(h.window->model()->index(2, BankGridModel::col_tm));  // q3: 二, single choice
+    QStringList seen;
+    h.whenOpen<Tfrm_edit>([&](Tfrm_edit& edit) {
+        seen << edit.windowTitle() << edit.cbb_type->currentText() << edit.edt_gy->text() << edit.mmo_tm->toPlainText();
+        edit.mmo_tm->setPlainText("新题");
+        edit.edt_options[0]->setText("甲");
+        edit.edt_options[1]->setText("乙");
+        edit.edt_da->setText("b");
+        edit.btn_save->click();
+    });
+    h.trigger("btn_add");
+    QCOMPARE(seen, QStringList({"新增题目", "单选", "二", ""}));
+    QCOMPARE(h.stems(), QStringList({"q1", "q2", "q3", "新题"}));
+    QCOMPARE(h.bank.db->scalar("select 纲要||题型||答案||A||B||coalesce(C,'-') from t where 题干='新题'")->toText(),
+             std::string("二0B甲乙-"));
 }
 
 QTEST_MAIN(BankWindowTest)

@@ -36,6 +36,41 @@ TEST(CliImport, ImportsIntoTheBankOfTheWorkingFolderWithItsJudgementWords) {
     EXPECT_EQ(count(*bank.db), 2);
 }
 
+TEST(CliImport, UpdateRewritesMatchingQuestionsInPlaceKeepingIdsFlagsAndRecords) {
+    BankFixture bank;
+    const auto q1 = bank.add({"旧章", 0, "q1", {"a", "b", "c"}, "A", ""});    // answer changes
+    const auto q2 = bank.add({"旧章", 1, " q2 ", {"a", "b", "c"}, "AB", ""});  // options change, stem blanks
+    const auto q3 = bank.add({"一", 3, "q3", {}, "text", "why"});              // stays as it is
+    const auto q4 = bank.add({"一", 3, "q1", {}, "x", ""});                    // same stem, other type
+    ASSERT_TRUE(bank.db->execute("update t set 收藏=1,标记=1,答题状态=1,输入='B',乱序方案='312'"));
+    writeXlsx(bank.dir.file("q.xlsx"), {{"h"},
+                                        {"一", "q1", "B", "新解析", "a", "b", "c"},
+                                        {"一", "q2", "ABD", "", "a", "b", "c", "d"},
+                                        {"一", "q3", "text", "why"},
+                                        {"一", "q5", "对"}});
+
+    const CliRun run = runCli(bank.dir, "import --update q.xlsx");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "已成功导入 3 条记录！（新增 1 条，更新 2 条，1 条未变）\n");
+    const auto rows = bank.db->rows(
+        "select id,纲要,题干,答案,coalesce(解析,''),coalesce(D,''),收藏,标记,coalesce(答题状态,'-'),输入,乱序方案,"
+        "coalesce(全选数量,'-') from t order by id");
+    ASSERT_TRUE(rows) << rows.message();
+    std::vector<std::string> got;
+    for (const auto& row : *rows) {
+        std::string line;
+        for (const Value& v : row) line += v.toText() + "|";
+        got.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        std::to_string(q1) + "|一|q1|B|新解析||1|1|-|B|312|-|",       // judged against the old answer: status cleared
+        std::to_string(q2) + "|一| q2 |ABD||d|1|1|-|B|312|4|",       // its stem as it was; new option D
+        std::to_string(q3) + "|一|q3|text|why||1|1|1|B|312|-|",      // unchanged
+        std::to_string(q4) + "|一|q1|x|||1|1|1|B|312|-|",             // another type: not matched
+        std::to_string(q4 + 1) + "|一|q5|对|||0|0|-|||-|"};
+    EXPECT_EQ(got, expected);
+}
+
 TEST(CliImport, CreatesTheBankWhenTheFolderHasNone) {
     TempDir dir;
     writeXlsx(dir.file("q.xlsx"), {{"h"}, {"一", "q1", "对"}});
@@ -110,13 +145,15 @@ TEST(CliImport, BadArgumentsShowTheUsage) {
         {"import q.csv q.csv", "只能导入一个文件"},
         {"convert q.csv", "未知的命令 convert"},
         {"import .", "找不到文件 ."},
+        {"import --replace --update q.csv", "--replace 与 --update 不能同用"},
+        {"import --check --update q.csv", "--check 什么也不写，不能与 --update 同用"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const CliRun run = runCli(dir, c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("用法: bramel-cli import [--replace] [--skip-bad] 文件"), std::string::npos);
+        EXPECT_NE(run.err.find("用法: bramel-cli import [--replace | --update] [--skip-bad] 文件"), std::string::npos);
     }
     EXPECT_FALSE(readWholeFile(dir.file(kBankFileName)));  // no bank was made for a usage error
 }
