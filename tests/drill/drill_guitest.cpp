@@ -354,9 +354,6 @@ void DrillGuiTest::smallestWindowShowsHomeAndDrillWholeAndOptionsScroll() {
     QCOMPARE(stored(d.bank, 1, "答题状态"), QString("0"));
 }
 
-QTEST_MAIN(DrillGuiTest)
-#include "drill_guitest.moc"
-
 // Keys move wherever the focus is; a right answer shows for a moment; the end of the
 // set shows the round, whose wrong answers can be done again; a drill left and started
 // again continues where it stood.
@@ -430,7 +427,6 @@ void DrillGuiTest::roundSummaryKeysAndResume() {
     QCOMPARE(d.prompter.errors, QStringList());
 }
 
-QTEST_MAIN(DrillGuiTest)
 void DrillGuiTest::questionAndAnswerIsRatedByButtonOrKey() {
     Drill d;
     const auto q1 = d.bank.add({"", 3, "什么是记忆？", {}, "长答案", "解"});
@@ -470,3 +466,6 @@ void DrillGuiTest::questionAndAnswerIsRatedByButtonOrKey() {
     QVERIFY(panel->pnl_rate->isHidden());
     QVERIFY(d.prompter.errors.isEmpty());
 }
+
+QTEST_MAIN(DrillGuiTest)
+#include "drill_guitest.moc"
