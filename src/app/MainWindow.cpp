@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kMargin = 19;
 constexpr int kHomeWidth = 667;
-// Room for a fourth row of buttons, which holds 模拟考试 alone.
-constexpr int kHomeHeight = 620;
+// Room for a fourth row of buttons, which holds 模拟考试 alone, within a window of 800×600.
+constexpr int kHomeHeight = 530;
 constexpr int kHomeButtonWidth = 233;
 constexpr int kHomeButtonHeight = 87;
 constexpr int kHomeTop = 40;
@@ -76,7 +76,7 @@ TfrmMain::TfrmMain(AppContext& context) : QWidget(nullptr), context_(context) {
         b->setFont(QFont("微软雅黑", 22));
         const int gap = kHomeWidth - 2 * kHomeButtonWidth;
         b->setGeometry(column == 0 ? gap / 3 : kHomeWidth - gap / 3 - kHomeButtonWidth,
-                       170 + row * (kHomeButtonHeight + 30), kHomeButtonWidth, kHomeButtonHeight);
+                       140 + row * (kHomeButtonHeight + 13), kHomeButtonWidth, kHomeButtonHeight);
         return b;
     };
     btn_st = homeButton("btn_st", "开始刷题", 0, 0);

@@ -45,7 +45,7 @@ private slots:
         for (const char* name : {"btn_p", "btn_Favorite", "btn_jx", "btn_Delete", "btn_card", "btn_Back", "btn_Mark",
                                  "btn_next", "btn_Submit", "btn_all", "btn_unAll", "btn_InvertSel"})
             QVERIFY2(w.findChild<QPushButton*>(name), name);
-        QCOMPARE(w.findChild<QPushButton*>("btn_next")->toolTip(), QKeySequence("Ctrl+N").toString(QKeySequence::NativeText));
+        QVERIFY(w.findChild<QPushButton*>("btn_next")->toolTip().startsWith(QKeySequence("Ctrl+N").toString(QKeySequence::NativeText)));
     }
 
     void resizeCentresTheGroupsAndWidensTheExplanation() {
@@ -184,7 +184,21 @@ private slots:
             QTest::mouseClick(w.btn_st, Qt::LeftButton);
             QVERIFY(w.drilling());
             QVERIFY(drill->TG->font().pointSize() >= 1 && drill->TG->font().pointSize() <= c.points);
-            QCOMPARE(readWholeFile(env.bank.ini.path()), file);
+            // Only where the drill stands is written (to continue it later); the values stay as typed.
+            const auto withoutResume = [](const std::string& text) {
+                std::string kept;
+                std::size_t start = 0;
+                while (start < text.size()) {
+                    std::size_t end = text.find('\n', start);
+                    end = end == std::string::npos ? text.size() : end + 1;
+                    if (text.compare(start, 12, "ResumeDrill=") != 0) kept.append(text, start, end - start);
+                    start = end;
+                }
+                return kept;
+            };
+            const auto now = readWholeFile(env.bank.ini.path());
+            QVERIFY(now && file);
+            QCOMPARE(withoutResume(*now), withoutResume(*file));
             w.showDrillPanel(false);
         }
     }

@@ -434,8 +434,9 @@ void BankWindowTest::importCancelledInTheFileDialogOrThePreviewChangesNothing() 
     QCOMPARE(h.rows(), 3);
     QVERIFY(h.prompter.informed.isEmpty());
     // The files the import reads come first; the bank is not among them.
+    // Once for the dialog cancelled, once for the preview cancelled.
     QCOMPARE(h.prompter.openFilters,
-             QStringList{"题库文件 (*.xlsx *.xls *.ods *.csv *.tsv *.txt *.docx *.odt *.doc);;所有文件 (*)"});
+             QStringList(2, "题库文件 (*.xlsx *.xls *.ods *.csv *.tsv *.txt *.docx *.odt *.doc);;所有文件 (*)"));
 }
 
 void BankWindowTest::unreadableRowsAreListedAndSkippedOnlyWhenChosen() {

@@ -175,7 +175,7 @@ TEST(AnswerHistoryUpgrade, ABankOfTheLastVersionGetsTheEmptyHistoryAndKeepsEvery
     const auto before = bank.db->rows("select * from t");
 
     bank.reopen();
-    EXPECT_EQ(bank.db->scalar(statements::kReadSchemaVersion)->toInt(), 2);
+    EXPECT_EQ(bank.db->scalar(statements::kReadSchemaVersion)->toInt(), statements::kSchemaVersion);
     EXPECT_EQ(bank.db->rows("select * from t")->front(), before->front());
     auto columns = bank.db->rows("select name, type, \"notnull\", dflt_value, pk from pragma_table_info('答题记录')");
     ASSERT_TRUE(columns);
