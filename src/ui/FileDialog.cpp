@@ -1,6 +1,7 @@
 #include "ui/FileDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStyle>
 
@@ -23,9 +24,13 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, FileDialogPurpose p
                                             const QString& filter, const QString& suggested) {
     // Stateless, and the dialog does not own it: one for the whole run.
     static NameOnlyIconProvider names;
-    auto dialog = std::make_unique<QFileDialog>(parent, caption, suggested, filter);
+    // Made on an empty name list so that nothing is listed before the provider is in
+    // place: the model starts reading its folder the moment it has one.
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, QDir::rootPath(), filter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(&names);
+    dialog->setDirectory(QDir::currentPath());
+    if (!suggested.isEmpty()) dialog->selectFile(suggested);
     if (purpose == FileDialogPurpose::Open) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);

@@ -75,6 +75,8 @@ TEST(ExportKilled, LeavesTheOldFileOrTheNewOneAndNothingBeside) {
         std::set<std::string> expected = before;
         expected.insert(name);
 
+        // The first run is timed to aim the kills; an export that ends before its kill
+        // (a warm cache makes later runs quicker) shortens the aim and counts as no trial.
         const auto start = Clock::now();
         int status = 0;
         const pid_t whole = startExport(bank.dir.path(), name);
@@ -86,24 +88,25 @@ TEST(ExportKilled, LeavesTheOldFileOrTheNewOneAndNothingBeside) {
             FAIL() << "the export did not end within two minutes";
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        long runUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 
         int killed = 0;
-        for (int trial = 0; trial < kTrials; ++trial) {
+        for (int attempt = 0; attempt < kTrials * 4 && killed < kTrials; ++attempt) {
             writeFile(target, "old bytes");
             const pid_t pid = startExport(bank.dir.path(), name);
             std::this_thread::sleep_for(std::chrono::microseconds(
                 std::uniform_int_distribution<long>(runUs / 10, runUs * 9 / 10)(random)));
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            killed += WIFSIGNALED(status);
-            EXPECT_EQ(namesIn(bank.dir.path()), expected) << "trial " << trial;
+            if (WIFSIGNALED(status)) ++killed;
+            else runUs = runUs * 3 / 4;
+            EXPECT_EQ(namesIn(bank.dir.path()), expected) << "attempt " << attempt;
             const std::string now = readWholeFile(target).value_or("");
             if (now != "old bytes") {
-                EXPECT_EQ(readBack(target).failure, "") << "trial " << trial;
+                EXPECT_EQ(readBack(target).failure, "") << "attempt " << attempt;
             }
         }
-        EXPECT_GT(killed, kTrials / 2);
+        EXPECT_EQ(killed, kTrials) << "the export ended before every kill";
         std::filesystem::remove(target);
     }
 }

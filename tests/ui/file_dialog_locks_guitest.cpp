@@ -19,13 +19,23 @@ using namespace bramel;
 
 namespace {
 
-// The entries of /proc/locks this process holds on the bank's files.
-int locksOnBank(const std::string& bankPath) {
-    std::set<std::string> inodes;
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        struct stat st {};
-        if (::stat((bankPath + suffix).c_str(), &st) == 0) inodes.insert(":" + std::to_string(st.st_ino));
-    }
+// This process's lines of /proc/locks, to show in a failure what was held.
+QByteArray ownLocks() {
+    std::ifstream locks("/proc/locks");
+    QByteArray lines;
+    const std::string pid = " " + std::to_string(::getpid()) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(pid) != std::string::npos) lines += QByteArray::fromStdString(line) + '\n';
+    return lines;
+}
+
+// The entries of /proc/locks this process holds on one file. SQLite keeps one on an
+// open bank in WAL mode and one on its -shm; a read that was under way when counted may
+// add more for a moment, so only whether any is left tells.
+int locksOn(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    const std::string inode = ":" + std::to_string(st.st_ino);
     std::ifstream locks("/proc/locks");
     int count = 0;
     for (std::string line; std::getline(locks, line);) {
@@ -35,9 +45,8 @@ int locksOnBank(const std::string& bankPath) {
         if (kind == "->") fields >> kind;  // a waiting lock
         fields >> advisory >> access >> pid >> device;
         if (pid != std::to_string(::getpid())) continue;
-        for (const std::string& inode : inodes)
-            if (device.size() > inode.size() && device.compare(device.size() - inode.size(), inode.size(), inode) == 0)
-                ++count;
+        if (device.size() > inode.size() && device.compare(device.size() - inode.size(), inode.size(), inode) == 0)
+            ++count;
     }
     return count;
 }
@@ -54,8 +63,9 @@ private slots:
         bank.add({"一", 0, "q", {"a", "b", "c"}, "A", ""});
         QVERIFY(QDir::setCurrent(QString::fromStdString(bank.dir.path())));
         const std::string bankPath = bank.dir.file(kBankFileName);
-        const int held = locksOnBank(bankPath);
-        QVERIFY2(held > 0, "SQLite holds locks on an open bank in WAL mode");
+        const std::string shmPath = bankPath + "-shm";
+        const QByteArray heldLines = ownLocks();
+        QVERIFY2(locksOn(bankPath) > 0 && locksOn(shmPath) > 0, heldLines.constData());
 
         const struct {
             const char* label;
@@ -85,7 +95,8 @@ private slots:
             dialog->reject();
             dialog.reset();
             QCoreApplication::processEvents();
-            QCOMPARE(locksOnBank(bankPath), held);
+            QVERIFY2(locksOn(bankPath) > 0 && locksOn(shmPath) > 0, qPrintable(QString("%1: held before\n%2now\n%3")
+                                                                  .arg(d.label, heldLines, ownLocks())));
         }
         QCOMPARE(bank.db->scalar("select count(*) from t")->toInt(), 1);
     }
