@@ -98,6 +98,20 @@ std::int64_t BankGridModel::idAt(int row) const {
     return row < static_cast<int>(ids_.size()) ? ids_[static_cast<size_t>(row)] : 0;
 }
 
+int BankGridModel::rowOf(std::int64_t id) const {
+    for (size_t row = 0;; ++row) {
+        if (row == ids_.size()) {
+            if (allIdsRead_ || static_cast<int>(row) >= recordCount()) return -1;
+            if (Status s = readIds(static_cast<int>(row) + 1); !s) {
+                reportOnce(s);
+                return -1;
+            }
+            if (row == ids_.size()) return -1;
+        }
+        if (ids_[row] == id) return static_cast<int>(row);
+    }
+}
+
 int BankGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : recordCount(); }
 
 int BankGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }

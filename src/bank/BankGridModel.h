@@ -43,6 +43,9 @@ public:
     const std::string& filter() const { return filter_; }
     // The question shown on `row`; 0 outside the grid or when it cannot be read.
     std::int64_t idAt(int row) const;
+    // The row showing question `id`, reading ids as far as it takes; -1 when the grid does
+    // not show it.
+    int rowOf(std::int64_t id) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -218,6 +218,20 @@ void Tfrm_grid::editQuestion(std::int64_t id) {
 void Tfrm_grid::btn_tjClick() {
     Tfrm_tj window(context_, this);
     window.exec();
+    if (window.chosenQuestion() != 0) showQuestion(window.chosenQuestion());
+}
+
+bool Tfrm_grid::showQuestion(std::int64_t id) {
+    int row = model_->rowOf(id);
+    if (row < 0 && !model_->filter().empty()) {
+        edt1->clear();  // reopens the grid unfiltered
+        row = model_->rowOf(id);
+    }
+    if (row < 0) return false;
+    const QModelIndex index = model_->index(row, BankGridModel::col_tm);
+    GridMain->setCurrentIndex(index);
+    GridMain->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    return true;
 }
 
 void Tfrm_grid::btn_ClearClick() { runCommand(BankCommand::EmptyBank); }

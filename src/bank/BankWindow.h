@@ -29,6 +29,9 @@ public:
     Tfrm_grid(AppContext& context, const DisplaySettings& settings, QWidget* parent);
 
     BankGridModel* model() const { return model_; }
+    // Makes question `id` the grid's current row, in view; a filter that hides it is
+    // cleared first. False when the bank has no such question.
+    bool showQuestion(std::int64_t id);
 
     QLineEdit* edt1;
     QTableView* GridMain;

@@ -7,6 +7,8 @@
 #include "bank/CountBarChart.h"
 #include "bank/CountStatistics.h"
 #include "bank/CountTableModel.h"
+#include "bank/ProgressWidget.h"
+#include "settings/DisplaySettings.h"
 #include "ui/QtConvert.h"
 
 namespace bramel {
@@ -28,7 +30,17 @@ Tfrm_tj::Tfrm_tj(AppContext& context, QWidget* parent) : QDialog(parent), contex
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    pc_tj = new QTabWidget(this);
+    pc_tj->setObjectName("pc_tj");
+    outer->addWidget(pc_tj);
+    ts_count = new QWidget(pc_tj);
+    ts_count->setObjectName("ts_count");
+    pc_tj->addTab(ts_count, "数量");
+    ts_progress = new ProgressWidget(context, readDisplaySettings(context.settings).masterCount, pc_tj);
+    pc_tj->addTab(ts_progress, "进度");
+
+    auto* layout = new QVBoxLayout(ts_count);
     auto* top = new QHBoxLayout;
     cbb_mode = new QComboBox(this);
     cbb_mode->setObjectName("cbb_mode");
@@ -77,6 +89,14 @@ Tfrm_tj::Tfrm_tj(AppContext& context, QWidget* parent) : QDialog(parent), contex
     }
 
     connect(cbb_mode, &QComboBox::currentIndexChanged, this, &Tfrm_tj::cbb_modeChange);
+    // The history is read only when its page is wanted: most openings are for the counts.
+    connect(pc_tj, &QTabWidget::currentChanged, this, [this] {
+        if (pc_tj->currentWidget() == ts_progress && !ts_progress->loaded()) ts_progress->load();
+    });
+    connect(ts_progress, &ProgressWidget::questionChosen, this, [this](qint64 id) {
+        chosenQuestion_ = id;
+        accept();
+    });
     cbb_modeChange();
 }
 

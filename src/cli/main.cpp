@@ -16,6 +16,7 @@
 #include "bank/CountStatistics.h"
 #include "bank/ImportCheck.h"
 #include "bank/Importer.h"
+#include "bank/ProgressStatistics.h"
 #include "bank/SpreadsheetExport.h"
 #include "exam/PaperDocument.h"
 #include "exam/PaperDraw.h"
@@ -45,6 +46,10 @@ int usage(const std::string& problem) {
                  "      bramel-cli stats [方式]\n"
                  "  按方式统计题库的题目数量，输出以制表符分隔的表格，首行为列名。\n"
                  "  方式: 0 或 题型（默认）、1 或 纲要、2 或 题型-纲要、3 或 纲要-题型。\n"
+                 "      bramel-cli stats --progress | --missed\n"
+                 "  --progress 逐日列出前 30 天（含今天）的答题数、正确数（评分 2 或 3）和正确率，\n"
+                 "             以及今后 30 天（含今天，今天含已过期的）每天到期复习的题数。\n"
+                 "  --missed   列出答错次数最多的 20 道题：题号、答错次数、上次答题日期和题干。\n"
                  "      bramel-cli export-word 文件\n"
                  "  按 bramel.ini 的导出范围和选项排列把题目写成 Word 文档（.docx）。\n"
                  "      bramel-cli export 种类 文件\n"
@@ -165,8 +170,34 @@ std::string tableCell(std::string text) {
     return text;
 }
 
+// The answer history's figures: the per-day table (--progress) or the most missed
+// questions (--missed), tab-separated under a header line.
+int runProgress(const std::string& what) {
+    const auto db = openExistingBank();
+    if (!db) return kExitFailed;
+    const bramel::DisplaySettings settings = bramel::readDisplaySettings(bramel::IniFile(bramel::kSettingsFileName));
+    auto report = bramel::loadProgress(*db, settings.masterCount);
+    if (!report) {
+        std::cerr << report.message() << "\n";
+        return kExitFailed;
+    }
+    const auto line = [](const std::vector<std::string>& cells) {
+        for (size_t i = 0; i < cells.size(); ++i) std::cout << (i ? "\t" : "") << tableCell(cells[i]);
+        std::cout << "\n";
+    };
+    if (what == "--progress") {
+        line({bramel::kProgressDayColumns.begin(), bramel::kProgressDayColumns.end()});
+        for (const auto& row : bramel::progressDayTable(*report)) line(row);
+    } else {
+        line({"题号", "答错", "上次", "题干"});
+        for (const auto& q : report->mostMissed) line({std::to_string(q.id), std::to_string(q.misses), q.lastDate, q.stem});
+    }
+    return std::cout.flush() ? kExitOk : kExitFailed;
+}
+
 int runStats(const std::vector<std::string>& args) {
     if (args.size() > 1) return usage("只能给出一种统计方式");
+    if (!args.empty() && (args[0] == "--progress" || args[0] == "--missed")) return runProgress(args[0]);
     const int mode = args.empty() ? 0 : bramel::countModeNamed(args[0]);
     if (mode < 0) return usage("未知的统计方式 " + args[0]);
     const auto db = openExistingBank();

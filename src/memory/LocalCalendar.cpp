@@ -130,4 +130,15 @@ std::int64_t LocalCalendar::today() {
     return dayOf(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
+std::int64_t LocalCalendar::startOf(std::int64_t day) {
+    // Zones lie within a day of UTC; the first second of the day lies between.
+    std::int64_t before = (day - 1) * kSecondsPerDay;  // still an earlier day
+    std::int64_t from = (day + 1) * kSecondsPerDay;    // already this day or later
+    while (from - before > 1) {
+        const std::int64_t middle = before + (from - before) / 2;
+        (dayOf(middle * 1000) < day ? before : from) = middle;
+    }
+    return from * 1000;
+}
+
 }  // namespace bramel::memory

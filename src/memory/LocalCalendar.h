@@ -31,6 +31,9 @@ public:
     // The local day of an answer's UTC text; nothing when the text is no such moment.
     std::optional<std::int64_t> dayOf(std::string_view utc);
     std::int64_t today();
+    // The first moment (milliseconds since 1970, a whole second) of local day `day`: where
+    // a day of 23 or 25 hours begins, too.
+    std::int64_t startOf(std::int64_t day);
 
 private:
     struct Slot {

@@ -291,6 +291,8 @@ create table if not exists 答题记录 (
     来源 INTEGER NOT NULL DEFAULT 0
 );
 create index if not exists 答题记录_题号_时间 on 答题记录 (题号, 时间);
+create index if not exists 答题记录_时间 on 答题记录 (时间, 评分);
+create index if not exists 答题记录_答错 on 答题记录 (题号) where 评分=1;
 create table if not exists 记忆状态 (
     题号 integer primary key,
     次数 integer not null,

@@ -241,6 +241,31 @@ inline constexpr const char* kDueMemory =
     "select 题号,次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 where 到期<=?1 "
     "order by (julianday(?1)-julianday(date(上次,'localtime')))/稳定性 desc, 题号";
 
+// --- progress ----------------------------------------------------------------------------
+// Answers and right answers (评分 2 or more: 模糊 counts as right, as 答题状态 does) per
+// local day. The days travel as one JSON array of [start, end) pairs of UTC texts, so a
+// day is exactly the machine's calendar day (a day of 23 or 25 hours included) and each
+// count is a range of the index on 时间. One row per pair, in the array's order.
+inline constexpr const char* kAnswersPerDay =
+    "select (select count(*) from 答题记录 where 时间>=json_extract(d.value,'$[0]') "
+    "and 时间<json_extract(d.value,'$[1]')), "
+    "(select count(*) from 答题记录 where 时间>=json_extract(d.value,'$[0]') "
+    "and 时间<json_extract(d.value,'$[1]') and 评分>=2) from json_each(?) d order by d.key";
+// Every question's id, 题型 and 纲要 (NULL as the empty one), in id order.
+inline constexpr const char* kQuestionGroups = "select id,题型,coalesce(纲要,'') from t order by id";
+// What classes a question with history, in 题号 order: 错过, 连对, 稳定性.
+inline constexpr const char* kMemoryClasses = "select 题号,错过,连对,稳定性 from 记忆状态 order by 题号";
+// The bound number of questions with the most answers rated 1, most first, equal ones by
+// 题号: 题号, the number of misses, the last answer's UTC text, 题干.
+inline constexpr const char* kMostMissed =
+    "select w.题号,w.错次,(select max(时间) from 答题记录 r where r.题号=w.题号),t.题干 from "
+    "(select 题号,count(*) as 错次 from 答题记录 where 评分=1 group by 题号 order by 错次 desc,题号 limit ?) w "
+    "join t on t.id=w.题号 order by w.错次 desc,w.题号";
+// Questions due per local date before the second bound date, those overdue counted on
+// the first (today): the date, the number.
+inline constexpr const char* kDuePerDay =
+    "select max(到期,?1) as 日,count(*) from 记忆状态 where 到期<?2 group by 日 order by 日";
+
 // --- connection ------------------------------------------------------------------------
 inline constexpr const char* kJournalWal = "pragma journal_mode=WAL";
 inline constexpr const char* kSynchronousFull = "pragma synchronous=FULL";
@@ -271,8 +296,9 @@ extern const char* const kAnswerHistorySchema;
 // left the bank. Each table is made only where missing.
 extern const char* const kExamTables;
 // The bank's schema version: a bank below it gets the current count views when opened,
-// from version 2 on the answer history and from version 3 on the exams' tables.
-inline constexpr int kSchemaVersion = 3;
+// from version 2 on the answer history, from version 3 on the exams' tables and from
+// version 4 on the history's indexes for the progress page.
+inline constexpr int kSchemaVersion = 4;
 inline constexpr const char* kReadSchemaVersion = "pragma user_version";
 // Marks the bank as being at kSchemaVersion.
 std::string writeSchemaVersion();

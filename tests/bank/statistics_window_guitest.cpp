@@ -16,7 +16,11 @@
 #include "bank/CountBarChart.h"
 #include "bank/CountStatistics.h"
 #include "bank/CountTableModel.h"
+#include "bank/DayChart.h"
+#include "bank/ProgressWidget.h"
 #include "bank/StatisticsWindow.h"
+#include "bank/BankGridModel.h"
+#include "memory/AnswerHistory.h"
 #include "support/BankFixture.h"
 #include "ui/AppContext.h"
 #include "ui/ScriptedPrompter.h"
@@ -87,6 +91,7 @@ private slots:
     void eachModeShowsItsColumnsWithRepeatsHiddenAndEveryColumnFitted();
     void chartPaintsTheFirstGroupingLevelFromTheNumbersTheGridShows();
     void failingCountIsShownOnceAndLeavesGridAndChartEmpty();
+    void progressPageShowsTheHistoryAndGoesToAMissedQuestionInTheBankWindow();
 };
 
 void StatisticsWindowTest::opensFromTheBankWindowInModeTypeEveryTimeCentredOnTheMainWindow() {
@@ -216,6 +221,64 @@ void StatisticsWindowTest::failingCountIsShownOnceAndLeavesGridAndChartEmpty() {
     tj.cbb_mode->setCurrentIndex(2);
     QCOMPARE(tj.DBGridEh1->model()->rowCount(), 4);
     QCOMPARE(h.prompter.errors.size(), 1);
+}
+
+void StatisticsWindowTest::progressPageShowsTheHistoryAndGoesToAMissedQuestionInTheBankWindow() {
+    Harness h;
+    const auto answer = [&](const char* stem, int grade) {
+        memory::JudgedAnswer a;
+        a.questionId = h.bank.db->scalar("select id from t where 题干=?", {Value(stem)})->toInt();
+        a.grade = grade;
+        QVERIFY(memory::recordAnswer(*h.bank.db, a));
+    };
+    answer("q1", memory::kKnew);
+    answer("q4", memory::kForgot);
+    answer("q4", memory::kForgot);
+    answer("q3", memory::kForgot);
+    const std::int64_t q4 = h.bank.db->scalar("select id from t where 题干='q4'")->toInt();
+
+    TfrmMain main(h.context);
+    whileModal<Tfrm_grid>([&] { main.btn_tk->click(); }, [&](Tfrm_grid* grid) {
+        grid->edt1->setText("q1");  // q4 is filtered out: going to it clears the filter
+        whileModal<Tfrm_tj>([&] { grid->btn_tj->click(); }, [&](Tfrm_tj* tj) {
+            QVERIFY(!tj->ts_progress->loaded());  // read only when wanted
+            tj->pc_tj->setCurrentWidget(tj->ts_progress);
+            QTest::qWait(0);
+            ProgressWidget* page = tj->ts_progress;
+            QVERIFY(page->isVisible());
+            QCOMPARE(h.prompter.errors.size(), 0);
+
+            // Today's bar is the last and the tallest: four answers, one right.
+            const std::vector<DayChart::Day>& days = page->chart_days->days();
+            QCOMPARE(static_cast<int>(days.size()), kProgressDays);
+            QCOMPARE(days.back().bar, 4.0);
+            QCOMPARE(days.back().line.value_or(-1), 0.25);
+            QVERIFY(!days.front().line);
+            const QImage image = page->chart_days->grab().toImage();
+            bool barPainted = false;
+            for (int x = image.width() * 9 / 10; x < image.width(); ++x)
+                barPainted = barPainted || QColor(image.pixel(x, image.height() - 30)) == DayChart::kBars;
+            QVERIFY(barPainted);
+
+            QCOMPARE(page->grid_classes->rowCount(), 3);  // 单选, 多选, 判断
+            QCOMPARE(page->grid_classes->item(1, 0)->text(), QString("多选"));
+            QCOMPARE(page->grid_classes->item(1, 3)->text(), QString("2"));  // q3 and q4 in the 错题本
+            page->cbb_group->setCurrentIndex(1);
+            QCOMPARE(page->grid_classes->horizontalHeaderItem(0)->text(), QString("纲要"));
+            QCOMPARE(page->grid_classes->rowCount(), 3);
+
+            QCOMPARE(page->grid_missed->rowCount(), 2);
+            QCOMPARE(page->grid_missed->item(0, 0)->text(), QString("q4"));
+            QCOMPARE(page->grid_missed->item(0, 1)->text(), QString("2"));
+            QVERIFY(!page->btn_goto->isEnabled());
+            page->grid_missed->selectRow(0);
+            QVERIFY(page->btn_goto->isEnabled());
+            page->btn_goto->click();
+            QVERIFY(!tj->isVisible());
+        });
+        QCOMPARE(grid->edt1->text(), QString());
+        QCOMPARE(grid->model()->idAt(grid->GridMain->currentIndex().row()), q4);
+    });
 }
 
 QTEST_MAIN(StatisticsWindowTest)

@@ -1,5 +1,6 @@
 // bramel-cli memory: the kept memory of every question with history, the due ones in
-// review order, and a rebuild under the folder's Retention.
+// review order, and a rebuild under the folder's Retention; stats --progress and --missed
+// over the same history.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,4 +81,48 @@ TEST(CliMemory, RefusesUnknownOptionsAndAFolderWithoutABank) {
     run = runCli(dir, "memory");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("找不到题库文件"), std::string::npos) << run.err;
+}
+
+TEST(CliMemory, StatsPrintsTheProgressPerDayAndTheMostMissedQuestions) {
+    setenv("TZ", "UTC0", 1);
+    BankFixture bank;
+    const auto q1 = bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    const auto q2 = bank.add({"", 0, "q2\t带制表符", {"a", "b", "c"}, "A", ""});
+    bank.add({"", 0, "never answered", {"a", "b", "c"}, "A", ""});
+    const auto now = memory::Clock::now();
+    const auto answer = [&](std::int64_t id, int grade, memory::Clock::time_point at) {
+        memory::JudgedAnswer a;
+        a.questionId = id;
+        a.grade = grade;
+        a.at = at;
+        ASSERT_TRUE(memory::recordAnswer(*bank.db, a));
+    };
+    answer(q1, memory::kKnew, now - std::chrono::hours(48));
+    answer(q1, memory::kForgot, now);
+    answer(q2, memory::kForgot, now);
+    answer(q2, memory::kForgot, now);
+    answer(q2, memory::kHazy, now);
+    const std::int64_t today = memory::LocalCalendar().today();
+    const std::string dueToday =
+        bank.db->scalar("select count(*) from 记忆状态 where 到期<=?", {Value(memory::dayText(today))})->toText();
+
+    CliRun run = runCli(bank.dir, "stats --progress", "TZ=UTC0");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 1u + 30 + 29) << run.out;
+    EXPECT_EQ(lines[0], "日期\t答题\t正确\t正确率\t到期复习");
+    EXPECT_EQ(lines[1], memory::dayText(today - 29) + "\t0\t0\t\t");
+    EXPECT_EQ(lines[28], memory::dayText(today - 2) + "\t1\t1\t100.0%\t");
+    EXPECT_EQ(lines[29], memory::dayText(today - 1) + "\t0\t0\t\t");
+    EXPECT_EQ(lines[30], memory::dayText(today) + "\t4\t1\t25.0%\t" + dueToday);
+    EXPECT_EQ(lines[59].substr(0, 14), memory::dayText(today + 29) + "\t\t\t\t");
+
+    run = runCli(bank.dir, "stats --missed", "TZ=UTC0");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string date = memory::dayText(today);
+    EXPECT_EQ(run.out, "题号\t答错\t上次\t题干\n" + std::to_string(q2) + "\t2\t" + date + "\tq2 带制表符\n" +
+                           std::to_string(q1) + "\t1\t" + date + "\tq1\n");
+    unsetenv("TZ");
 }

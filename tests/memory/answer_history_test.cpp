@@ -190,3 +190,26 @@ TEST(AnswerHistoryUpgrade, ABankOfTheLastVersionGetsTheEmptyHistoryAndKeepsEvery
               "题号,时间");
     EXPECT_EQ(*memory::answerCount(*bank.db), 0);
 }
+
+TEST(AnswerHistoryUpgrade, AVersion3BankGetsTheIndexesTheProgressPageCountsBy) {
+    BankFixture bank;
+    const auto id = bank.add({"章", 0, "q1", {"a", "b", "c"}, "A", ""});
+    ASSERT_TRUE(memory::recordAnswer(*bank.db, answer(id, memory::kForgot, "2026-03-01T08:00:00.000Z")));
+    for (const char* sql : {"drop index 答题记录_时间", "drop index 答题记录_答错", "pragma user_version=3"})
+        ASSERT_TRUE(bank.db->execute(sql)) << sql;
+
+    bank.reopen();
+    EXPECT_EQ(bank.db->scalar(statements::kReadSchemaVersion)->toInt(), statements::kSchemaVersion);
+    EXPECT_EQ(*memory::answerCount(*bank.db), 1);
+    // The per-day counts and the most missed read index ranges, not the whole history.
+    const auto plan = [&](const char* sql, const std::vector<Value>& params) {
+        const auto rows = bank.db->rows(std::string("explain query plan ") + sql, params);
+        std::string out;
+        for (const auto& row : *rows) out += row.back().toText() + "\n";
+        return out;
+    };
+    EXPECT_NE(plan(statements::kAnswersPerDay, {Value("[[\"a\",\"b\"]]")}).find("USING COVERING INDEX 答题记录_时间"),
+              std::string::npos);
+    EXPECT_NE(plan(statements::kMostMissed, {Value(20)}).find("INDEX 答题记录_答错"), std::string::npos)
+        << plan(statements::kMostMissed, {Value(20)});
+}
