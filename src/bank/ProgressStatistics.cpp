@@ -1,7 +1,9 @@
 #include "bank/ProgressStatistics.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "memory/LocalCalendar.h"
@@ -13,17 +15,16 @@ namespace {
 using memory::dayText;
 using memory::LocalCalendar;
 
-Result<std::vector<DayAnswers>> answersPerDay(Database& db, LocalCalendar& calendar, std::int64_t today) {
+// Looks outlines up by the text the statement holds, without a copy per question.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+Result<std::vector<DayAnswers>> answersPerDay(Database& db, std::int64_t today) {
     std::vector<DayAnswers> days;
-    std::string ranges = "[";
-    for (std::int64_t day = today - kProgressDays + 1; day <= today; ++day) {
-        days.push_back({day, 0, 0});
-        const auto utc = [&](std::int64_t d) {
-            return memory::utcText(memory::Clock::time_point(std::chrono::milliseconds(calendar.startOf(d))));
-        };
-        ranges += (day == today - kProgressDays + 1 ? "[\"" : ",[\"") + utc(day) + "\",\"" + utc(day + 1) + "\"]";
-    }
-    ranges += "]";
+    for (std::int64_t day = today - kProgressDays + 1; day <= today; ++day) days.push_back({day, 0, 0});
+    const std::string ranges = dayRanges(today);
     auto st = Statement::prepare(db, statements::kAnswersPerDay);
     if (!st) return st.status();
     if (Status s = st->bind(1, Value(ranges)); !s) return s;
@@ -51,7 +52,7 @@ Status countClasses(Database& db, int masterCount, ProgressReport& report) {
     auto states = Statement::prepare(db, statements::kMemoryClasses);
     if (!states) return states.status();
     std::map<std::int64_t, ClassCounts> types;
-    std::unordered_map<std::string, size_t> outlineAt;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> outlineAt;
     bool stateReady = false;
     std::int64_t stateId = 0;
     const auto nextState = [&]() -> Status {
@@ -77,8 +78,11 @@ Status countClasses(Database& db, int masterCount, ProgressReport& report) {
         ClassCounts& byType = types[type];
         ++byType.counts[which];
         const std::string_view outline = questions->columnText(2);
-        auto [at, added] = outlineAt.try_emplace(std::string(outline), report.byOutline.size());
-        if (added) report.byOutline.push_back({std::string(outline), {}});
+        auto at = outlineAt.find(outline);
+        if (at == outlineAt.end()) {
+            at = outlineAt.emplace(std::string(outline), report.byOutline.size()).first;
+            report.byOutline.push_back({std::string(outline), {}});
+        }
         ++report.byOutline[at->second].counts[which];
     }
     for (auto& [type, counts] : types) {
@@ -114,22 +118,36 @@ Result<std::vector<DueDay>> duePerDay(Database& db, std::int64_t today) {
         dayAt.emplace(dayText(day), days.size());
         days.push_back({day, 0});
     }
-    auto rows = db.rows(statements::kDuePerDay, {Value(dayText(today)), Value(dayText(today + kProgressDays))});
+    auto rows = db.rows(statements::kDuePerDay, {Value(dayText(today + kProgressDays))});
     if (!rows) return rows.status();
+    const std::string todayText = dayText(today);
     for (const auto& row : *rows) {
-        // A date written in another form by another program falls outside every day.
-        if (auto it = dayAt.find(row[0].toText()); it != dayAt.end()) days[it->second].due = row[1].toInt();
+        // Overdue is due today, compared as 今日复习 compares: as text.
+        const std::string date = row[0].toText();
+        if (date < todayText) days.front().due += row[1].toInt();
+        else if (auto it = dayAt.find(date); it != dayAt.end()) days[it->second].due += row[1].toInt();
     }
     return days;
 }
 
 }  // namespace
 
+std::string dayRanges(std::int64_t today) {
+    LocalCalendar calendar;
+    const auto utc = [&](std::int64_t day) {
+        return memory::utcText(memory::Clock::time_point(std::chrono::milliseconds(calendar.startOf(day))));
+    };
+    std::string ranges = "[";
+    for (std::int64_t day = today - kProgressDays + 1; day <= today; ++day)
+        ranges += std::string(day > today - kProgressDays + 1 ? "," : "") + "[\"" + utc(day) + "\",\"" + utc(day + 1) + "\"]";
+    return ranges + "]";
+}
+
 Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t today) {
     LocalCalendar calendar;
     ProgressReport report;
     report.today = today;
-    auto answered = answersPerDay(db, calendar, today);
+    auto answered = answersPerDay(db, today);
     if (!answered) return answered.status();
     report.answered = std::move(*answered);
     if (Status s = countClasses(db, masterCount, report); !s) return s;

@@ -70,6 +70,10 @@ Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t 
 // The same as of today.
 Result<ProgressReport> loadProgress(Database& db, int masterCount);
 
+// The per-day query's parameter (statements::kAnswersPerDay): the kProgressDays local
+// days ending `today`, oldest first, each as its [start, end) in UTC texts.
+std::string dayRanges(std::int64_t today);
+
 // The per-day table of `bramel-cli stats --progress`: the 30 days before and including
 // today, then the 29 after. Columns 日期, 答题, 正确, 正确率 ("66.7%", empty without
 // answers), 到期复习; answer columns are empty on days to come and 到期复习 on days past.

@@ -108,9 +108,9 @@ Status addAnswerHistory(sqlite3* db, const std::string& what) {
 }
 
 // Brings a bank made by an earlier version up to date. Only views, the answer
-// history's tables and the exams' tables change, in one transaction, so a failure leaves the bank as it
-// was. A second process upgrading the same bank at the same moment waits for the first
-// and then finds nothing to do.
+// history's tables and indexes and the exams' tables change, in one transaction, so a
+// failure leaves the bank as it was. A second process upgrading the same bank at the
+// same moment waits for the first and then finds nothing to do.
 Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
     const auto version = [&bank] { return bank->scalar(statements::kReadSchemaVersion); };
     auto before = version();

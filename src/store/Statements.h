@@ -261,10 +261,10 @@ inline constexpr const char* kMostMissed =
     "select w.题号,w.错次,(select max(时间) from 答题记录 r where r.题号=w.题号),t.题干 from "
     "(select 题号,count(*) as 错次 from 答题记录 where 评分=1 group by 题号 order by 错次 desc,题号 limit ?) w "
     "join t on t.id=w.题号 order by w.错次 desc,w.题号";
-// Questions due per local date before the second bound date, those overdue counted on
-// the first (today): the date, the number.
-inline constexpr const char* kDuePerDay =
-    "select max(到期,?1) as 日,count(*) from 记忆状态 where 到期<?2 group by 日 order by 日";
+// Questions due per local date (到期) before the bound date, in date order: the date,
+// the number. Grouped as the index on 到期 orders them, so the overdue ones are added up
+// by the reader.
+inline constexpr const char* kDuePerDay = "select 到期,count(*) from 记忆状态 where 到期<? group by 到期";
 
 // --- connection ------------------------------------------------------------------------
 inline constexpr const char* kJournalWal = "pragma journal_mode=WAL";
@@ -288,8 +288,9 @@ inline constexpr std::array<const char*, 21> kQuestionFields = {
 inline constexpr const char* kTypeTable = "tmlx";
 inline constexpr std::array<const char*, 2> kTypeFields = {"编号", "类型"};
 extern const char* const kSchema;
-// The answer history, the memory state made from it, and what keeps both to the
-// questions in t. Each piece is made only where missing.
+// The answer history with its indexes (by question, by moment for the counts per day,
+// and its misses for the most missed), the memory state made from it, and what keeps
+// both to the questions in t. Each piece is made only where missing.
 extern const char* const kAnswerHistorySchema;
 // The mock exams, from version 3 on: one row per exam, one per question of its paper.
 // The paper keeps its questions' texts, so an exam can be reviewed after its questions

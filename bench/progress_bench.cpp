@@ -1,0 +1,139 @@
+// The statistics window's page 进度 on 100,000 questions with 1,000,000 answers over the
+// last 60 days: from building the page until its first frame is painted (charts and
+// tables), against the floor: its per-day query run to its end straight through SQLite.
+#include <QApplication>
+#include <QEvent>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "BenchSupport.h"
+#include "bank/DayChart.h"
+#include "bank/ProgressWidget.h"
+#include "memory/AnswerHistory.h"
+#include "ui/ScriptedPrompter.h"
+
+using namespace bramel;
+using namespace bramel::bench;
+
+namespace {
+
+constexpr int kQuestions = 100000;
+constexpr int kAnswersEach = 10;
+constexpr int kHistoryDays = 60;
+
+void must(const Status& s) {
+    if (!s) throw std::runtime_error(s.message());
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    return st;
+}
+
+// The 100,000-question bank with ten answers to each at random moments of the last 60
+// days, a fifth of them wrong. Made once, kept in bench/out.
+std::string bankWithRecentHistory() {
+    const std::string path = outDir() + "/progress-1m.db";
+    if (std::filesystem::exists(path)) return path;
+    const std::string temp = copyOf(bankWith(kQuestions), "progress-1m.db.tmp");
+    {
+        auto db = openBank(temp);
+        auto tx = Transaction::begin(*db);
+        if (!tx) throw std::runtime_error(tx.message());
+        sqlite3_stmt* append = prepare(db->handle(), statements::kAppendAnswer);
+        std::mt19937 random(60);
+        const std::int64_t now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(memory::Clock::now().time_since_epoch()).count();
+        constexpr std::int64_t kSpan = std::int64_t{kHistoryDays} * 86'400'000;
+        for (int id = 1; id <= kQuestions; ++id) {
+            std::int64_t moments[kAnswersEach];
+            for (auto& m : moments) m = now - static_cast<std::int64_t>(random() % kSpan);
+            std::sort(std::begin(moments), std::end(moments));
+            for (const std::int64_t at : moments) {
+                const int grade = random() % 5 == 0 ? 1 : random() % 6 == 0 ? 2 : 3;
+                const std::string time = memory::utcText(memory::Clock::time_point(std::chrono::milliseconds(at)));
+                sqlite3_bind_int(append, 1, id);
+                sqlite3_bind_text(append, 2, time.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(append, 3, grade);
+                sqlite3_bind_text(append, 4, grade == 1 ? "C" : "B", -1, SQLITE_STATIC);
+                sqlite3_bind_int(append, 5, 2000 + static_cast<int>(random() % 20000));
+                sqlite3_bind_int(append, 6, 0);
+                if (sqlite3_step(append) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db->handle()));
+                sqlite3_reset(append);
+            }
+        }
+        sqlite3_finalize(append);
+        must(tx.value()->commit());
+        must(memory::rebuildMemory(*db));
+        must(db->execute("pragma wal_checkpoint(truncate)"));
+    }
+    std::filesystem::rename(temp, path);
+    std::filesystem::remove(temp + "-wal");
+    std::filesystem::remove(temp + "-shm");
+    return path;
+}
+
+struct PaintSeen : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QApplication app(argc, argv);
+    auto db = openBank(bankWithRecentHistory());
+    IniFile ini(outDir() + "/progress-bench.ini");
+    ScriptedPrompter prompter;
+    ErrorDisplay errors(prompter);
+    AppContext context{*db, ini, prompter, errors};
+    {
+        // The first window of a process loads fonts and styles once; that is start-up's.
+        ProgressWidget warm(context, memory::kDefaultMasterCount);
+        warm.show();
+        QApplication::processEvents();
+    }
+
+    const std::string days = dayRanges(memory::LocalCalendar().today());
+    sqlite3_stmt* perDay = prepare(db->handle(), statements::kAnswersPerDay);
+    std::int64_t floorAnswers = 0;
+    std::int64_t pageAnswers = 0;
+    const auto m = compare(
+        9,
+        [&] {
+            ProgressWidget page(context, memory::kDefaultMasterCount);
+            page.resize(740, 560);
+            PaintSeen chart, missed;
+            page.chart_days->installEventFilter(&chart);
+            page.grid_missed->viewport()->installEventFilter(&missed);
+            page.load();
+            page.show();
+            for (int i = 0; i < 100 && !(chart.painted && missed.painted); ++i) QApplication::processEvents();
+            if (!chart.painted || !missed.painted || page.grid_missed->rowCount() != kMostMissedShown)
+                throw std::runtime_error("the page did not show the history");
+            pageAnswers = 0;
+            for (const DayAnswers& d : page.report().answered) pageAnswers += d.answers;
+        },
+        [&] {
+            sqlite3_bind_text(perDay, 1, days.c_str(), -1, SQLITE_TRANSIENT);
+            floorAnswers = 0;
+            while (sqlite3_step(perDay) == SQLITE_ROW) floorAnswers += sqlite3_column_int64(perDay, 0);
+            sqlite3_reset(perDay);
+        });
+    sqlite3_finalize(perDay);
+    if (floorAnswers == 0 || floorAnswers != pageAnswers)
+        throw std::runtime_error("the page and the floor count different answers");
+    report("progress-1m", m.ours, m.floor);
+    if (!prompter.errors.isEmpty()) throw std::runtime_error(prompter.errors.join("\n").toStdString());
+}
