@@ -130,6 +130,14 @@ Result<std::vector<DueDay>> duePerDay(Database& db, std::int64_t today) {
     return days;
 }
 
+// "66.7%": right per answered to one decimal, as the count views write it.
+std::string percentText(std::int64_t right, std::int64_t answered) {
+    if (answered <= 0) return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f%%", 100.0 * static_cast<double>(right) / static_cast<double>(answered));
+    return buffer;
+}
+
 }  // namespace
 
 std::string dayRanges(std::int64_t today) {
@@ -146,7 +154,6 @@ std::string dayRanges(std::int64_t today) {
 Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t today) {
     LocalCalendar calendar;
     ProgressReport report;
-    report.today = today;
     auto answered = answersPerDay(db, today);
     if (!answered) return answered.status();
     report.answered = std::move(*answered);
@@ -162,13 +169,6 @@ Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t 
 
 Result<ProgressReport> loadProgress(Database& db, int masterCount) {
     return loadProgress(db, masterCount, LocalCalendar().today());
-}
-
-std::string percentText(std::int64_t right, std::int64_t answered) {
-    if (answered <= 0) return {};
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", 100.0 * static_cast<double>(right) / static_cast<double>(answered));
-    return buffer;
 }
 
 std::vector<std::vector<std::string>> progressDayTable(const ProgressReport& report) {

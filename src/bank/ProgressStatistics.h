@@ -56,7 +56,6 @@ struct DueDay {
 };
 
 struct ProgressReport {
-    std::int64_t today = 0;
     std::vector<DayAnswers> answered;      // the kProgressDays days ending today, oldest first
     std::vector<ClassCounts> byType;       // the types the bank holds, by type code
     std::vector<ClassCounts> byOutline;    // the outlines in the order they first occur
@@ -79,7 +78,5 @@ std::string dayRanges(std::int64_t today);
 // answers), 到期复习; answer columns are empty on days to come and 到期复习 on days past.
 std::vector<std::vector<std::string>> progressDayTable(const ProgressReport& report);
 inline constexpr std::array<const char*, 5> kProgressDayColumns = {"日期", "答题", "正确", "正确率", "到期复习"};
-// "66.7%": right per answered to one decimal.
-std::string percentText(std::int64_t right, std::int64_t answered);
 
 }  // namespace bramel
