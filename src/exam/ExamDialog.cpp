@@ -103,8 +103,6 @@ Tfrm_exam::Tfrm_exam(AppContext& context, const DisplaySettings& display, QWidge
     for (size_t i = 0; i < kExamScopeNames.size(); ++i) {
         auto* radio = new QRadioButton(kExamScopeNames[i], scopeBox);
         Scope->addButton(radio, static_cast<int>(i));
-        // The 错题本 needs the answer history, which the bank does not keep yet.
-        radio->setEnabled(static_cast<int>(i) != kExamMistakes);
         scopeRow->addWidget(radio);
     }
     grid->addWidget(scopeBox, 8, 0, 1, 3);
@@ -163,7 +161,7 @@ void Tfrm_exam::showSettings(const ExamSettings& s) {
     HalfCredit->setChecked(s.halfCredit);
     Minutes->setValue(s.minutes);
     PassMark->setValue(s.passMark);
-    if (QAbstractButton* b = Scope->button(s.scope == kExamMistakes ? kExamAll : s.scope)) b->setChecked(true);
+    if (QAbstractButton* b = Scope->button(s.scope)) b->setChecked(true);
     Chapters->setCheckedChapters(s.chapters);
     updateTotal();
 }

@@ -1,26 +1,25 @@
 #include "exam/ExamSession.h"
 
 #include <chrono>
-#include <ctime>
 #include <random>
 
 #include "drill/DrillRules.h"
+#include "memory/AnswerHistory.h"
+#include "memory/LocalCalendar.h"
 #include "store/Statements.h"
 
 namespace bramel {
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SS.sssZ" of now.
-std::string utcNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
+std::string utcNow() { return memory::utcText(memory::Clock::now()); }
+
+// 评分 of a judged exam answer, as the drill rates its answers.
+int gradeOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Right: return memory::kKnew;
+    case Outcome::PartlyRight: return memory::kHazy;
+    default: return memory::kForgot;
+    }
 }
 
 Status inTransaction(Database& db, const std::function<Status()>& work) {
@@ -93,6 +92,7 @@ Result<std::unique_ptr<ExamSession>> ExamSession::load(Database& db, std::int64_
     session->started_ = e[1].toText();
     session->usedMillis_ = e[2].toInt();
     session->handedIn_ = !e[3].isNull();
+    session->handedInAt_ = e[3].toText();
     session->settings_ = examSettingsFromText(e[7].toText());
     session->paper_.seed = static_cast<std::uint64_t>(e[8].toInt());
 
@@ -228,15 +228,18 @@ Status ExamSession::saveTime(size_t index) {
     return db_.execute(statements::kSaveExamTime, {Value(usedMillis_), Value(id_)});
 }
 
-Status ExamSession::writeToQuestion(const PaperQuestion& q, const ExamAnswer& a) {
+Status ExamSession::writeToQuestion(const PaperQuestion& q, const ExamAnswer& a, const std::string& handedInAt,
+                                    double retention) {
     // A question that left the bank while the exam stood still (a replacing import)
     // has nothing left to write to.
     auto stored = db_.rows(statements::kSchemeOfQuestion, {Value(q.id)});
     if (!stored) return stored.status();
     if (stored->empty()) return Status::Ok();
     const int status = a.mark.outcome == Outcome::Right ? 0 : 1;
+    memory::JudgedAnswer judged;
     if (q.type == drill::kEssay) {
-        // Its notes are the learner's own, not an answer to compare: only the judgement.
+        // Its notes are the learner's own, not an answer to compare: only the judgement,
+        // and no input in the history, as after the drill's rating.
         if (Status s = db_.execute(statements::kExamEssayToQuestion, {Value(status), Value(q.id)}); !s) return s;
     } else {
         const ShuffleFields shuffled = shuffleFields(q, a.input, stored->front()[0].toText());
@@ -244,11 +247,19 @@ Status ExamSession::writeToQuestion(const PaperQuestion& q, const ExamAnswer& a)
                                                                         shuffled.answer, Value(status), Value(q.id)});
             !s)
             return s;
+        judged.input = a.input;
     }
-    return Status::Ok();
+    judged.questionId = q.id;
+    judged.grade = gradeOf(a.mark.outcome);
+    judged.millis = a.millis;
+    judged.source = memory::kFromExam;
+    // Every answer of the paper was given by the hand-in, a self-marked one too.
+    const auto handedIn = memory::parseUtcText(handedInAt);
+    judged.at = handedIn ? memory::Clock::time_point(std::chrono::milliseconds(*handedIn)) : memory::Clock::now();
+    return memory::recordAnswer(db_, judged, retention);
 }
 
-Status ExamSession::handIn() {
+Status ExamSession::handIn(double retention) {
     if (handedIn_) return Status::Ok();
     std::vector<ExamAnswer> judged = answers_;
     double score = 0;
@@ -274,17 +285,18 @@ Status ExamSession::handIn() {
                 return s;
             // Question-and-answer questions are recorded when they are self-marked.
             if (q.type != drill::kEssay && m.outcome != Outcome::Unanswered)
-                if (Status s = writeToQuestion(q, judged[i]); !s) return s;
+                if (Status s = writeToQuestion(q, judged[i], now, retention); !s) return s;
         }
         return db_.execute(statements::kHandInExam, {Value(now), Value(usedMillis_), Value(score), Value(id_)});
     });
     if (!s) return s;
+    handedInAt_ = now;
     answers_ = std::move(judged);
     handedIn_ = true;
     return Status::Ok();
 }
 
-Status ExamSession::selfMark(size_t index, bool earned) {
+Status ExamSession::selfMark(size_t index, bool earned, double retention) {
     if (!handedIn_ || index >= answers_.size() || paper_.questions[index].type != drill::kEssay ||
         answers_[index].selfMark)
         return Status::Ok();
@@ -300,7 +312,7 @@ Status ExamSession::selfMark(size_t index, bool earned) {
                                     Value(id_), Value(static_cast<std::int64_t>(index + 1))});
             !s)
             return s;
-        if (Status s = writeToQuestion(paper_.questions[index], marked); !s) return s;
+        if (Status s = writeToQuestion(paper_.questions[index], marked, handedInAt_, retention); !s) return s;
         return db_.execute(statements::kRescoreExam, {Value(score), Value(id_)});
     });
     if (!s) return s;

@@ -4,7 +4,11 @@
 // when it begins, every answer, note and flag when it is given, and the time used
 // whenever the window's clock saves it. Nothing is judged until 交卷; then every
 // question is scored, and each answered one is written to its question as a drill
-// answer writes it, all in one transaction.
+// answer writes it and recorded in the answer history (来源 1, its memory state with
+// it), all in one transaction with the exam's own marks. A question-and-answer question
+// has no judgement until the learner marks it on the score sheet: it is written and
+// recorded then, in the transaction of its self-mark, dated like the rest of the paper
+// at the hand-in.
 //
 // Every command that writes returns the database's message on failure and leaves the
 // session as it was.
@@ -83,16 +87,20 @@ public:
     Status saveTime(size_t index);
 
     // Judges every question (question-and-answer ones wait for their self-marks),
-    // writes the answered ones to their questions, and closes the exam.
-    Status handIn();
+    // writes the answered ones to their questions and the answer history (评分 3 right,
+    // 2 partly right, 1 wrong; memory states for target retention `retention`), and
+    // closes the exam. Unanswered questions are left alone.
+    Status handIn(double retention);
     // 问答 after 交卷, once per question: earned all its points or none, written to the
-    // question like any other answer.
-    Status selfMark(size_t index, bool earned);
+    // question and the history (评分 3 or 1) like any other answer.
+    Status selfMark(size_t index, bool earned, double retention);
 
 private:
     ExamSession(Database& db) : db_(db) {}
     Status saveAnswer(size_t index);
-    Status writeToQuestion(const PaperQuestion& q, const ExamAnswer& a);
+    // `handedInAt` dates its row in the answer history.
+    Status writeToQuestion(const PaperQuestion& q, const ExamAnswer& a, const std::string& handedInAt,
+                           double retention);
 
     Database& db_;
     std::int64_t id_ = 0;
@@ -101,6 +109,7 @@ private:
     std::vector<ExamAnswer> answers_;
     std::string started_;
     bool handedIn_ = false;
+    std::string handedInAt_;  // UTC, as 考试记录.交卷 holds it
     std::int64_t usedMillis_ = 0;
 };
 

@@ -337,7 +337,7 @@ void Tfrm_paper::handIn(bool timeUp) {
     }
     takeTime();
     if (timeUp) session_->setUsedMillis(std::int64_t{session_->settings().minutes} * 60000);
-    if (!run(session_->handIn())) return;
+    if (!run(session_->handIn(display_.retention))) return;
     clock_.stop();
     timeUp_ = timeUp;
     lbl_legend->setText(kJudgedLegend);
@@ -346,7 +346,7 @@ void Tfrm_paper::handIn(bool timeUp) {
 }
 
 void Tfrm_paper::selfMark(bool earned) {
-    if (!run(session_->selfMark(current_, earned))) return;
+    if (!run(session_->selfMark(current_, earned, display_.retention))) return;
     render();
 }
 

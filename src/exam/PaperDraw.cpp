@@ -13,9 +13,10 @@ namespace {
 
 using Candidates = std::array<std::vector<std::int64_t>, 4>;
 
-Result<Candidates> candidatesOf(Database& db, const ExamSettings& settings) {
-    if (settings.scope == kExamMistakes) return Status::Error("范围“错题本”还不能用于模拟考试。");
-    const BoundStatement select = statements::examCandidates(settings.scope, settings.chapters);
+Result<Candidates> candidatesOf(Database& db, const ExamSettings& settings, const DisplaySettings& display) {
+    statements::MemoryScope memory;
+    memory.masterCount = display.masterCount;
+    const BoundStatement select = statements::examCandidates(settings.scope, settings.chapters, memory);
     auto statement = Statement::prepare(db, select.sql);
     if (!statement) return statement.status();
     if (Status s = statement->bind(select.params); !s) return s;
@@ -89,8 +90,9 @@ std::uint64_t uniformBelow(std::mt19937_64& random, std::uint64_t bound) {
     }
 }
 
-Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& settings) {
-    auto candidates = candidatesOf(db, settings);
+Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& settings,
+                                              const DisplaySettings& display) {
+    auto candidates = candidatesOf(db, settings, display);
     if (!candidates) return candidates.status();
     std::array<int, 4> out{};
     for (size_t t = 0; t < 4; ++t) out[t] = static_cast<int>((*candidates)[t].size());
@@ -99,7 +101,7 @@ Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& 
 
 Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_t seed,
                         const DisplaySettings& display) {
-    auto candidates = candidatesOf(db, settings);
+    auto candidates = candidatesOf(db, settings, display);
     if (!candidates) return candidates.status();
     std::string shortOf;
     for (size_t t = 0; t < 4; ++t) {

@@ -22,14 +22,16 @@ std::uint64_t newPaperSeed();
 // A number in [0, bound) from `random`, without the bias of a plain remainder.
 std::uint64_t uniformBelow(std::mt19937_64& random, std::uint64_t bound);
 
-// How many questions of each type the scope and chapters of `settings` hold.
-Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& settings);
+// How many questions of each type the scope and chapters of `settings` hold; the
+// 错题本 is the drill's, by `display.masterCount`.
+Result<std::array<int, 4>> availableQuestions(Database& db, const ExamSettings& settings,
+                                              const DisplaySettings& display);
 
 // Draws the paper of `settings` with `seed`. With 选项乱序 on (`display.shuffleOptions`)
 // a choice question shows its options in its stored shuffle scheme, or, when it has none
 // that fits, in one made from the paper's generator (the bank is not written). When a
 // type holds fewer questions than asked, nothing is drawn and the message names every
-// such type with how many there are.
+// such type with how many there are. Scope 错题本 goes by `display.masterCount`.
 Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_t seed,
                         const DisplaySettings& display);
 

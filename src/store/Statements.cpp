@@ -196,14 +196,13 @@ BoundStatement wordExportCount(int dtfw, const std::string& rightWord, const std
     return {"select count(*) from (" + rows.sql + ")", std::move(rows.params)};
 }
 
-BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters) {
+BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters, const MemoryScope& memory) {
     BoundStatement out;
     out.sql = "select id,题型 from t where 题型 between 0 and 3";
-    switch (scope) {
-    case 2: out.sql += " and (收藏=True)"; break;
-    case 3: out.sql += " and (答题状态 is null)"; break;
-    default: break;
-    }
+    // The exam's scopes are drill scopes under other numbers: an exam's 错题本 is the drill's.
+    const int drillScope = scope == 1 ? kScopeWrongBook : scope == 2 ? 1 : scope == 3 ? 3 : 0;
+    const std::string inScope = scopeCondition(drillScope, memory, out.params);
+    if (!inScope.empty()) out.sql += " and (" + inScope + ")";
     const std::string inChapters = chapterCondition(chapters, out.params);
     if (!inChapters.empty()) out.sql += " and" + inChapters;
     out.sql += " order by id";

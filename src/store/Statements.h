@@ -149,9 +149,10 @@ std::string countViews();
 
 // --- mock exam -------------------------------------------------------------------
 // id and 题型 of every question an exam may draw from, in id order: the four types,
-// narrowed by exam scope `scope` (2 收藏, 3 未做; other values none) and, when
-// `chapters` is not empty, to those outlines (chapterCondition).
-BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters);
+// narrowed by exam scope `scope` (1 错题本 by `memory.masterCount`, 2 收藏, 3 未做; other
+// values none), each the drill's condition of that scope, and, when `chapters` is not
+// empty, to those outlines (chapterCondition).
+BoundStatement examCandidates(int scope, const std::vector<std::string>& chapters, const MemoryScope& memory);
 // The fields a paper shows of the questions whose ids are given as one JSON array text.
 inline constexpr const char* kExamQuestionsOfIds =
     "select id,纲要,题型,题干,A,B,C,D,E,F,答案,解析,乱序方案 from t where id in (select value from json_each(?))";

@@ -145,10 +145,26 @@ void ExamGuiTest::sitASmallExamToHandIn() {
     // drill would leave them; the unanswered true/false question untouched.
     QCOMPARE(scalar(e.bank, "select group_concat(coalesce(答题状态,'-'),'') from (select 答题状态 from t order by id)"),
              QString("011-0"));
+    // Each of them once in the answer history, from the exam: right 3, wrong 1, partly
+    // right 2, the self-marked essay 3 without input; the missed one is in the 错题本.
+    QCOMPARE(scalar(e.bank, "select group_concat(r, ' ') from (select t.题干||':'||a.评分||':'||coalesce(a.输入,'-')||"
+                            "':'||a.来源 as r from 答题记录 a join t on t.id=a.题号 order by t.id)"),
+             QString("首都:3:A:1 最大的海洋:1:A:1 偶数:2:B:1 简述:3:-:1"));
+    QCOMPARE(scalar(e.bank, "select group_concat(t.题干) from 记忆状态 m join t on t.id=m.题号 where m.错过=1"),
+             QString("最大的海洋"));
     QCOMPARE(scalar(e.bank, "select 笔记 from 考试答题 where 序号=5"), QString("abc"));
     QCOMPARE(IniFile(e.bank.ini.path(), "Exam").readInteger("Single", 0), 2);
     QCOMPARE(IniFile(e.bank.ini.path(), "Exam").readInteger("Minutes", 0), 10);
     QVERIFY(!dialog.btn_resume->isEnabled());
+
+    // A paper from the 错题本 draws the one question missed.
+    for (size_t t = 0; t < 4; ++t) dialog.counts[t]->setValue(t == 0 ? 1 : 0);
+    dialog.Scope->button(kExamMistakes)->click();
+    QString drawn;
+    dialog.runPaper = [&](Tfrm_paper& w) { drawn = qs(w.session().paper().questions.front().stem); };
+    QTest::mouseClick(dialog.btn_start, Qt::LeftButton);
+    QVERIFY(e.prompter.errors.isEmpty());
+    QCOMPARE(drawn, QString("最大的海洋"));
 }
 
 QTEST_MAIN(ExamGuiTest)

@@ -8,6 +8,7 @@
 
 #include "exam/ExamSession.h"
 #include "exam/PaperDraw.h"
+#include "memory/QuestionMemory.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;
@@ -61,7 +62,7 @@ TEST(ExamSession, HandInScoresRecordsAndWritesTheQuestions) {
     // Nothing is judged or written to the questions before 交卷.
     EXPECT_EQ(text(*bank.db, "select 输入,答题状态 from t where id=?", {Value(single)}), "-|-\n");
 
-    ASSERT_TRUE(s.handIn());
+    ASSERT_TRUE(s.handIn(memory::kDefaultRetention));
     EXPECT_TRUE(s.handedIn());
     EXPECT_DOUBLE_EQ(s.tally().score, 4);
     EXPECT_EQ(text(*bank.db, "select 用时,得分,满分,及格分,种子,交卷 is not null from 考试记录"), "60000|4|17|5|1|1\n");
@@ -73,19 +74,61 @@ TEST(ExamSession, HandInScoresRecordsAndWritesTheQuestions) {
     EXPECT_EQ(text(*bank.db, "select id,输入,答题状态,length(乱序方案)>0 from t order by id"),
               std::to_string(single) + "|B|0|1\n" + std::to_string(multi) + "|AD|1|1\n" + std::to_string(judge) +
                   "|-|-|-\n" + std::to_string(essay) + "|-|-|-\n");
+    // And in the answer history, dated at the hand-in, with their memory states: the
+    // right one rated 3, the partly right one 2.
+    const std::string answers = "select 题号,评分,输入,用时,来源,时间=(select 交卷 from 考试记录) from 答题记录 order by id";
+    EXPECT_EQ(text(*bank.db, answers),
+              std::to_string(single) + "|3|B|1500|1|1\n" + std::to_string(multi) + "|2|AD|0|1|1\n");
+    EXPECT_EQ(text(*bank.db, "select 题号,次数,错过 from 记忆状态 order by 题号"),
+              std::to_string(single) + "|1|0\n" + std::to_string(multi) + "|1|0\n");
 
     // Self-marks: once, written to the question, and the score follows.
-    ASSERT_TRUE(s.selfMark(3, true));
-    ASSERT_TRUE(s.selfMark(3, false));  // a second mark changes nothing
+    ASSERT_TRUE(s.selfMark(3, true, memory::kDefaultRetention));
+    ASSERT_TRUE(s.selfMark(3, false, memory::kDefaultRetention));  // a second mark changes nothing
     EXPECT_DOUBLE_EQ(s.tally().score, 14);
     EXPECT_EQ(text(*bank.db, "select 得分 from 考试记录"), "14\n");
     EXPECT_EQ(text(*bank.db, "select 答题状态,输入 from t where id=?", {Value(essay)}), "0|-\n");
+    // Recorded once, as the drill records a rated question-and-answer question: no input.
+    EXPECT_EQ(text(*bank.db, answers + " desc limit 1"), std::to_string(essay) + "|3|-|0|1|1\n");
+    EXPECT_EQ(text(*bank.db, "select count(*) from 答题记录"), "3\n");
 
     auto history = ExamSession::history(*bank.db);
     ASSERT_TRUE(history);
     ASSERT_EQ(history->size(), 1u);
     EXPECT_TRUE(history->front().passed());
     EXPECT_EQ(*ExamSession::unfinishedExam(*bank.db), 0);
+}
+
+TEST(ExamSession, AHandInThatCannotRecordItsAnswersWritesNothing) {
+    BankFixture bank;
+    const auto wrong = bank.add({"一", 0, "单选", {"a", "b", "c"}, "B", ""});
+    ExamSettings settings;
+    settings.counts = {1, 0, 0, 0};
+    auto paper = drawPaper(*bank.db, settings, 1, DisplaySettings());
+    ASSERT_TRUE(paper) << paper.message();
+    auto session = ExamSession::begin(*bank.db, *paper, settings);
+    ASSERT_TRUE(session) << session.message();
+    ExamSession& s = **session;
+    ASSERT_TRUE(s.setInput(0, "C"));
+    const std::string state = "select (select 交卷 is null from 考试记录),(select 评判 from 考试答题),"
+                              "(select coalesce(答题状态,'-') from t),(select count(*) from 答题记录),"
+                              "(select count(*) from 记忆状态)";
+    ASSERT_EQ(text(*bank.db, state), "1|-|-|0|0\n");
+
+    ASSERT_TRUE(bank.db->execute("create trigger full before insert on 记忆状态 begin select raise(abort,'磁盘已满'); end"));
+    const Status failed = s.handIn(memory::kDefaultRetention);
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.message().find("磁盘已满"), std::string::npos) << failed.message();
+    EXPECT_FALSE(s.handedIn());
+    EXPECT_EQ(text(*bank.db, state), "1|-|-|0|0\n");
+
+    // Once it can, the same hand-in writes the marks, the question and the history together.
+    ASSERT_TRUE(bank.db->execute("drop trigger full"));
+    ASSERT_TRUE(s.handIn(memory::kDefaultRetention));
+    EXPECT_EQ(text(*bank.db, state), "0|2|1|1|1\n");
+    EXPECT_EQ(text(*bank.db, "select 题号,评分,输入,来源 from 答题记录"), std::to_string(wrong) + "|1|C|1\n");
+    // A miss in an exam puts the question into the drill's 错题本.
+    EXPECT_EQ(text(*bank.db, "select 错过,连对 from 记忆状态"), "1|0\n");
 }
 
 TEST(ExamSession, AnExamKilledMidwayContinuesWithItsAnswersAndTime) {
@@ -150,4 +193,9 @@ TEST(ExamSession, AnExamKilledMidwayContinuesWithItsAnswersAndTime) {
     EXPECT_EQ(s.paper().seed, 99u);
     EXPECT_EQ(s.settings().minutes, 30);
     EXPECT_EQ(text(*bank.db, "pragma integrity_check"), "ok\n");
+
+    // Handed in after the kill, it records every kept answer once.
+    ASSERT_TRUE((*session)->handIn(memory::kDefaultRetention));
+    EXPECT_EQ(text(*bank.db, "select count(*),count(distinct 题号),min(来源),max(来源) from 答题记录"),
+              std::to_string(kept) + "|" + std::to_string(kept) + "|1|1\n");
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 
 #include "drill/DrillRules.h"
 #include "exam/PaperDraw.h"
+#include "memory/AnswerHistory.h"
 #include "support/BankFixture.h"
 
 using namespace bramel;
@@ -17,11 +19,13 @@ using namespace bramel::test;
 namespace {
 
 // Twelve single, six multiple, five true/false and three question-and-answer questions
-// in two chapters (one with a "|" in its name); some favourites, some answered.
+// in two chapters (one with a "|" in its name); some favourites, some answered, some
+// missed in the answer history: those still short of two right answers since are in
+// the 错题本, those one short of them only while it asks for two.
 struct ExamBank {
     BankFixture bank;
     std::map<std::int64_t, int> typeOf;
-    std::set<std::int64_t> chapterOne, favourites, unanswered;
+    std::set<std::int64_t> chapterOne, favourites, unanswered, wrongBook, oneRightSinceMiss;
 
     ExamBank() {
         const int counts[] = {12, 6, 5, 3};
@@ -42,7 +46,27 @@ struct ExamBank {
                 }
                 if (n % 4 == 0) bank.db->execute("update t set 答题状态=0 where id=?", {Value(id)});
                 else unanswered.insert(id);
+                if (n % 3 == 1) {
+                    const int rightSince = n % 9 == 1 ? 2 : n % 9 == 4 ? 1 : 0;
+                    missThenRight(id, rightSince);
+                    if (rightSince < 2) wrongBook.insert(id);
+                    if (rightSince == 1) oneRightSinceMiss.insert(id);
+                }
             }
+    }
+
+    // A miss, then `rightSince` right answers, a day apart.
+    void missThenRight(std::int64_t id, int rightSince) {
+        std::vector<int> grades = {memory::kForgot};
+        grades.insert(grades.end(), static_cast<size_t>(rightSince), memory::kKnew);
+        auto at = memory::Clock::now() - std::chrono::hours(24 * 10);
+        for (const int grade : grades) {
+            memory::JudgedAnswer a;
+            a.questionId = id;
+            a.grade = grade;
+            a.at = at += std::chrono::hours(24);
+            EXPECT_TRUE(memory::recordAnswer(*bank.db, a));
+        }
     }
 };
 
@@ -76,6 +100,8 @@ TEST(PaperDraw, CountsOrderScopeAndChaptersAsAsked) {
         {"one chapter", settingsOf({6, 3, 2, 1}, kExamAll, {"第一章"}), &b.chapterOne},
         {"favourites", settingsOf({2, 1, 1, 1}, kExamFavourites), &b.favourites},
         {"unanswered", settingsOf({4, 2, 2, 1}, kExamUnanswered), &b.unanswered},
+        // Every question of the 错题本, none that has left it.
+        {"错题本", settingsOf({2, 2, 1, 1}, kExamMistakes), &b.wrongBook},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,15 +141,27 @@ TEST(PaperDraw, TooFewQuestionsNamesEveryShortTypeAndDrawsNothing) {
         {settingsOf({1, 7, 5, 4}), "可抽的题目不够：多选题要 7 道，只有 6 道；问答题要 4 道，只有 3 道。"},
         {settingsOf({7, 0, 0, 0}, kExamAll, {"第一章"}), "可抽的题目不够：单选题要 7 道，只有 6 道。"},
         {settingsOf({1, 0, 0, 0}, kExamAll, {"第三章"}), "可抽的题目不够：单选题要 1 道，只有 0 道。"},
+        {settingsOf({3, 0, 2, 0}, kExamMistakes), "可抽的题目不够：单选题要 3 道，只有 2 道；判断题要 2 道，只有 1 道。"},
     };
     for (const auto& c : cases) {
         auto paper = drawPaper(*b.bank.db, c.settings, 5, DisplaySettings());
         ASSERT_FALSE(paper);
         EXPECT_EQ(paper.message(), c.message);
     }
-    auto available = availableQuestions(*b.bank.db, settingsOf({0, 0, 0, 0}, kExamAll, {"第二|章"}));
+    auto available = availableQuestions(*b.bank.db, settingsOf({0, 0, 0, 0}, kExamAll, {"第二|章"}), DisplaySettings());
     ASSERT_TRUE(available);
     EXPECT_EQ(*available, (std::array<int, 4>{6, 3, 2, 2}));
+    // The 错题本 counts by the drill's 掌握所需连对次数: with one right answer enough,
+    // the questions answered right once since their miss are out.
+    DisplaySettings oneRightIsEnough;
+    oneRightIsEnough.masterCount = 1;
+    auto mistakes = availableQuestions(*b.bank.db, settingsOf({0, 0, 0, 0}, kExamMistakes), oneRightIsEnough);
+    ASSERT_TRUE(mistakes);
+    std::array<int, 4> expected{};
+    for (const std::int64_t id : b.wrongBook)
+        if (!b.oneRightSinceMiss.count(id)) ++expected[static_cast<size_t>(b.typeOf.at(id))];
+    EXPECT_EQ(*mistakes, expected);
+    EXPECT_EQ(expected, (std::array<int, 4>{1, 1, 0, 1}));
 }
 
 TEST(PaperDraw, TheSameSeedDrawsTheSamePaper) {
