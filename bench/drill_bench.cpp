@@ -101,9 +101,14 @@ void answer(const std::string& bank100k) {
     w.showDrillPanel(true);
     QApplication::processEvents();
 
-    // The floor writes what an answer writes, in the same two transactions.
+    // The floor writes what an answer writes, in one transaction: the inputs, the
+    // status, the history row and the memory state.
+    sqlite3_stmt* begin = prepare(db->handle(), "begin immediate");
+    sqlite3_stmt* commit = prepare(db->handle(), "commit");
     sqlite3_stmt* inputs = prepare(db->handle(), "update t set 输入=?,乱序方案=?,乱序输入=? where id=?");
     sqlite3_stmt* status = prepare(db->handle(), "update t set 答题状态=? where id=?");
+    sqlite3_stmt* history = prepare(db->handle(), statements::kAppendAnswer);
+    sqlite3_stmt* state = prepare(db->handle(), statements::kWriteMemory);
     std::int64_t id = 40001;  // single-choice questions far from those answered
     const auto one = compare(
         61,
@@ -114,6 +119,7 @@ void answer(const std::string& bank100k) {
         },
         [&] {
             id += 4;
+            runOnce(begin);
             sqlite3_bind_text(inputs, 1, "B", -1, SQLITE_STATIC);
             sqlite3_bind_text(inputs, 2, "2413", -1, SQLITE_STATIC);
             sqlite3_bind_text(inputs, 3, "C", -1, SQLITE_STATIC);
@@ -122,9 +128,25 @@ void answer(const std::string& bank100k) {
             sqlite3_bind_int(status, 1, 0);
             sqlite3_bind_int64(status, 2, id);
             runOnce(status);
+            sqlite3_bind_int64(history, 1, id);
+            sqlite3_bind_text(history, 2, "2026-12-13T05:04:39.123Z", -1, SQLITE_STATIC);
+            sqlite3_bind_int(history, 3, 3);
+            sqlite3_bind_text(history, 4, "B", -1, SQLITE_STATIC);
+            sqlite3_bind_int(history, 5, 1500);
+            sqlite3_bind_int(history, 6, 0);
+            runOnce(history);
+            sqlite3_bind_int64(state, 1, id);
+            sqlite3_bind_int(state, 2, 1);
+            sqlite3_bind_double(state, 3, 2.3065);
+            sqlite3_bind_double(state, 4, 2.118103970459016);
+            sqlite3_bind_text(state, 5, "2026-12-13T05:04:39.123Z", -1, SQLITE_STATIC);
+            sqlite3_bind_text(state, 6, "2026-12-15", -1, SQLITE_STATIC);
+            sqlite3_bind_int(state, 7, 0);
+            sqlite3_bind_int(state, 8, 1);
+            runOnce(state);
+            runOnce(commit);
         });
-    sqlite3_finalize(inputs);
-    sqlite3_finalize(status);
+    for (sqlite3_stmt* st : {begin, commit, inputs, status, history, state}) sqlite3_finalize(st);
     report("answer-100k", one.ours, one.floor);
 }
 

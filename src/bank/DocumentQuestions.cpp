@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "bank/ImportRules.h"
+
 namespace bramel {
 namespace {
 
@@ -202,24 +204,10 @@ bool takeBracketAnswer(std::string& stem, std::string& answer) {
     for (string_view word : kJudgements)
         if (inside == word) found = word;
     if (found.empty()) {
-        for (string_view s = inside; !s.empty();) {
-            if (size_t n = blankAt(s, 0)) {
-                s.remove_prefix(n);
-            } else if (eat(s, "、") || eat(s, ",") || eat(s, "，")) {
-            } else if (s[0] >= 'A' && s[0] <= 'F') {
-                found += s[0];
-                s.remove_prefix(1);
-            } else if (s[0] >= 'a' && s[0] <= 'f') {
-                found += static_cast<char>(s[0] - 'a' + 'A');
-                s.remove_prefix(1);
-            } else if (s.size() >= 3 && s.substr(0, 2) == "\xEF\xBC" && static_cast<unsigned char>(s[2]) >= 0xA1 &&
-                       static_cast<unsigned char>(s[2]) <= 0xA6) {
-                found += static_cast<char>('A' + static_cast<unsigned char>(s[2]) - 0xA1);
-                s.remove_prefix(3);
-            } else {
-                return false;
-            }
-        }
+        // The same letters the spreadsheet import reads in an answer column.
+        const auto letters = ImportRules::optionLetters(inside);
+        if (!letters) return false;
+        found = *letters;
     }
     if (found.empty()) return false;
     answer = found;

@@ -1,5 +1,7 @@
 #include "bank/ImportPlan.h"
 
+#include "store/ExportTarget.h"
+
 namespace bramel {
 namespace {
 
@@ -49,6 +51,8 @@ std::vector<std::string> choiceWarnings(const ImportedQuestion& q) {
 }
 
 Result<std::unique_ptr<ImportReading>> ImportReading::open(const std::string& path, const Options& options) {
+    if (!options.bankPath.empty())
+        if (Status s = checkImportSource(path, options.bankPath); !s) return s;
     auto source = QuestionSource::open(path);
     if (!source) return source.status();
     return std::unique_ptr<ImportReading>(new ImportReading(std::move(*source), options));

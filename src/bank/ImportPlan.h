@@ -54,6 +54,8 @@ public:
         // import is all or nothing); otherwise such rows are listed with a document's
         // unreadable questions and the reading goes on.
         bool stopAtUnreadable = false;
+        // The open bank, whose own files are refused as a source; empty when none is open.
+        std::string bankPath;
     };
 
     // Opens the file: for a workbook the slow part, the whole sheet is read here. The

@@ -103,6 +103,7 @@ Tfrm_imp::Tfrm_imp(AppContext& context, const std::string& path, const std::stri
     ImportReading::Options options;
     options.rightWord = rightWord;
     options.wrongWord = wrongWord;
+    options.bankPath = context_.db.path();
     worker_ = QThread::create([this, path, options, stop = stop_] {
         auto reading = ImportReading::open(path, options);
         if (!reading) {

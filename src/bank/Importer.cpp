@@ -110,8 +110,10 @@ ImportReport writePlan(Database& db, const ImportPlan& plan, const ImportOptions
 }
 
 // Reads the whole file for the import; `row` follows the question being read.
-ImportReport readAll(const std::string& path, const ImportOptions& options, ImportPlan& plan, int& row) {
+ImportReport readAll(const std::string& path, const std::string& bankPath, const ImportOptions& options,
+                     ImportPlan& plan, int& row) {
     ImportReading::Options reading;
+    reading.bankPath = bankPath;
     reading.rightWord = options.rightWord;
     reading.wrongWord = options.wrongWord;
     reading.warn = false;
@@ -174,7 +176,7 @@ ImportReport importQuestions(Database& db, const std::string& path, const Import
     try {
         // Read the file before anything is written: a file that is no workbook empties nothing.
         ImportPlan plan;
-        if (ImportReport read = readAll(path, options, plan, row); !read.ok) return read;
+        if (ImportReport read = readAll(path, db.path(), options, plan, row); !read.ok) return read;
         return writePlan(db, plan, options, row);
     } catch (const std::bad_alloc&) {
         return failure(row, "内存不足，导入已取消，题库没有改变");

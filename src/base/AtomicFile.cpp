@@ -156,4 +156,12 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return out.str();
 }
 
+std::string readFileHead(const std::string& path, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
 }  // namespace bramel

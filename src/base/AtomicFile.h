@@ -63,4 +63,8 @@ Status writeFailure(const std::string& path, int err);
 // The whole file, or nullopt when it does not exist or cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
+// The first `n` bytes of the file (fewer when it is shorter or cannot be read): enough to
+// tell its kind by its signature.
+std::string readFileHead(const std::string& path, size_t n);
+
 }  // namespace bramel

@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include "base/VectorState.h"
+
 namespace bramel::memory {
 namespace {
+
+bool isGrade(int grade) { return grade >= kForgot && grade <= 4; }
 
 // The kept state of question `id`; nothing when it has no history yet.
 Result<std::optional<QuestionMemory>> readMemory(Database& db, std::int64_t id, LocalCalendar& calendar) {
@@ -34,9 +38,11 @@ Result<QuestionMemory> replayQuestion(Database& db, std::int64_t id, LocalCalend
         auto row = st->step();
         if (!row) return row.status();
         if (!row.value()) break;
-        std::string time(st->columnText(0));
+        const std::string time(st->columnText(0));
         const auto day = calendar.dayOf(time);
-        if (day) m.add(model, static_cast<int>(st->columnInt(1)), time, *day, retention);
+        const auto grade = static_cast<int>(st->columnInt(1));
+        // Passed over as a rebuild passes it over.
+        if (day && isGrade(grade)) m.add(model, grade, time, *day, retention);
     }
     return m;
 }
@@ -53,8 +59,6 @@ Status writeMemory(Database& db, std::int64_t id, const QuestionMemory& m) {
     if (Status s = bindMemory(*st, id, m); !s) return s;
     return st->run();
 }
-
-bool isGrade(int grade) { return grade >= kForgot && grade <= 4; }
 
 }  // namespace
 
@@ -96,7 +100,10 @@ Result<std::optional<QuestionMemory>> memoryOf(Database& db, std::int64_t id) {
 Status rebuildMemory(Database& db, double retention) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
-    if (Status s = db.execute(statements::kClearMemory); !s) return s;
+    // Every state is written anew: the index on 到期 is made once at the end rather than
+    // kept up a hundred thousand times over (which took longer than the replay itself).
+    for (const char* sql : {statements::kClearMemory, statements::kDropDueIndex})
+        if (Status s = db.execute(sql); !s) return s;
     auto read = Statement::prepare(db, statements::kAllAnswersInOrder);
     if (!read) return read.status();
     auto write = Statement::prepare(db, statements::kWriteMemory);
@@ -104,13 +111,26 @@ Status rebuildMemory(Database& db, double retention) {
 
     const Fsrs6 model;
     LocalCalendar calendar;
+    clearUpperVectorState();
     std::int64_t current = 0;
     QuestionMemory memory;
+    // Raw binds in kWriteMemory's order (bindMemory's): they run once per question.
+    sqlite3_stmt* out = write->raw();
     const auto flush = [&]() -> Status {
         if (memory.answers == 0) return Status::Ok();
-        write->reset();
-        if (Status s = bindMemory(*write, current, memory); !s) return s;
-        return write->run();
+        memory.settle(model, retention);
+        const std::string due = dayText(memory.dueDay);
+        sqlite3_bind_int64(out, 1, current);
+        sqlite3_bind_int(out, 2, memory.answers);
+        sqlite3_bind_double(out, 3, memory.state.stability);
+        sqlite3_bind_double(out, 4, memory.state.difficulty);
+        sqlite3_bind_text(out, 5, memory.lastTime.data(), static_cast<int>(memory.lastTime.size()), SQLITE_STATIC);
+        sqlite3_bind_text(out, 6, due.data(), static_cast<int>(due.size()), SQLITE_STATIC);
+        sqlite3_bind_int(out, 7, memory.everForgot ? 1 : 0);
+        sqlite3_bind_int(out, 8, memory.sinceForgot);
+        const int done = sqlite3_step(out);
+        sqlite3_reset(out);
+        return done == SQLITE_DONE ? Status::Ok() : db.lastFailure();
     };
     // The hot loop of a large history: raw calls, no per-row Result.
     sqlite3_stmt* raw = read->raw();
@@ -120,17 +140,20 @@ Status rebuildMemory(Database& db, double retention) {
         if (id != current) {
             if (Status s = flush(); !s) return s;
             current = id;
-            memory = QuestionMemory();
+            memory.answers = 0;  // keeps lastTime's buffer for the next question
+            memory.everForgot = false;
+            memory.sinceForgot = 0;
         }
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
-        std::string time(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 1)));
+        const std::string_view time(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 1)));
         const auto day = calendar.dayOf(time);
         const auto grade = static_cast<int>(sqlite3_column_int64(raw, 2));
         // A row another program wrote with no moment or grade we know is passed over.
-        if (day && isGrade(grade)) memory.add(model, grade, time, *day, retention);
+        if (day && isGrade(grade)) memory.fold(model, grade, time, *day);
     }
     if (rc != SQLITE_DONE) return db.lastFailure();
     if (Status s = flush(); !s) return s;
+    if (Status s = db.execute(statements::kCreateDueIndex); !s) return s;
     return tx.value()->commit();
 }
 

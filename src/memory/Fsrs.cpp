@@ -17,7 +17,12 @@ double clampStability(double s) { return std::clamp(s, kLowestStability, kHighes
 }  // namespace
 
 Fsrs6::Fsrs6(const std::array<double, 21>& weights)
-    : w_(weights), decay_(-weights[20]), factor_(std::pow(0.9, 1.0 / -weights[20]) - 1.0) {}
+    : w_(weights),
+      decay_(-weights[20]),
+      factor_(std::pow(0.9, 1.0 / -weights[20]) - 1.0),
+      expW8_(std::exp(weights[8])),
+      easyDifficulty_(initialDifficulty(4)),
+      sameDayMissFactor_(std::exp(weights[17] * weights[18])) {}
 
 double Fsrs6::initialDifficulty(int grade) const { return w(4) - std::exp((grade - 1) * w(5)) + 1.0; }
 
@@ -30,13 +35,13 @@ double Fsrs6::nextDifficulty(double difficulty, int grade) const {
     // Damped: the nearer D is to 10, the less a miss raises it.
     const double damped = difficulty + delta * (10.0 - difficulty) / 9.0;
     // Reverting towards the difficulty of a first "easy" keeps D from sticking at a bound.
-    return clampDifficulty(w(7) * initialDifficulty(4) + (1.0 - w(7)) * damped);
+    return clampDifficulty(w(7) * easyDifficulty_ + (1.0 - w(7)) * damped);
 }
 
 double Fsrs6::recallStability(const MemoryState& s, double r, int grade) const {
     const double hard = grade == 2 ? w(15) : 1.0;
     const double easy = grade == 4 ? w(16) : 1.0;
-    return s.stability * (std::exp(w(8)) * (11.0 - s.difficulty) * std::pow(s.stability, -w(9)) *
+    return s.stability * (expW8_ * (11.0 - s.difficulty) * std::pow(s.stability, -w(9)) *
                               (std::exp(w(10) * (1.0 - r)) - 1.0) * hard * easy +
                           1.0);
 }
@@ -45,7 +50,7 @@ double Fsrs6::forgetStability(const MemoryState& s, double r) const {
     const double forgot = w(11) * std::pow(s.difficulty, -w(12)) * (std::pow(s.stability + 1.0, w(13)) - 1.0) *
                           std::exp(w(14) * (1.0 - r));
     // Never above what a miss on the same day would leave.
-    return std::min(forgot, s.stability / std::exp(w(17) * w(18)));
+    return std::min(forgot, s.stability / sameDayMissFactor_);
 }
 
 double Fsrs6::sameDayStability(double stability, int grade) const {

@@ -42,6 +42,11 @@ private:
     std::array<double, 21> w_;
     double decay_;
     double factor_;
+    // Terms that depend on the weights alone, worked out once: replaying a large history
+    // spends most of its time in exp and pow.
+    double expW8_;
+    double easyDifficulty_;  // initialDifficulty(4)
+    double sameDayMissFactor_;  // exp(w17 × w18)
 };
 
 }  // namespace bramel::memory

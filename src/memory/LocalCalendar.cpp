@@ -6,9 +6,16 @@ namespace bramel::memory {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kSecondsPerQuarter = 900;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The local zone's offset from UTC at a moment, in seconds.
+std::int64_t offsetAt(std::int64_t seconds) {
+    const auto at = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&at, &local);
+    return local.tm_gmtoff;
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -109,15 +116,14 @@ LocalCalendar::LocalCalendar() { tzset(); }
 
 std::int64_t LocalCalendar::dayOf(std::int64_t millis) {
     const std::int64_t seconds = floorDiv(millis, 1000);
-    const std::int64_t quarter = floorDiv(seconds, kSecondsPerQuarter);
-    Slot& slot = slots_[static_cast<std::uint64_t>(quarter) % std::size(slots_)];
-    if (slot.quarter != quarter) {
-        const auto at = static_cast<std::time_t>(quarter * kSecondsPerQuarter);
-        std::tm local{};
-        localtime_r(&at, &local);
-        slot = {quarter, local.tm_gmtoff};
+    const std::int64_t utcDay = floorDiv(seconds, kSecondsPerDay);
+    Slot& slot = slots_[static_cast<std::uint64_t>(utcDay) % std::size(slots_)];
+    if (slot.utcDay != utcDay) {
+        const std::int64_t first = offsetAt(utcDay * kSecondsPerDay);
+        slot = {utcDay, first, first == offsetAt(utcDay * kSecondsPerDay + kSecondsPerDay - 1)};
     }
-    return floorDiv(seconds + slot.offsetSeconds, kSecondsPerDay);
+    const std::int64_t offset = slot.wholeDay ? slot.offsetSeconds : offsetAt(seconds);
+    return floorDiv(seconds + offset, kSecondsPerDay);
 }
 
 std::optional<std::int64_t> LocalCalendar::dayOf(std::string_view utc) {

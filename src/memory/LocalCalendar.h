@@ -20,9 +20,9 @@ std::optional<std::int64_t> parseUtcText(std::string_view text);
 std::string dayText(std::int64_t day);
 
 // Local calendar days of moments, in the time zone in force when it was made. It
-// remembers the zone's offset for each quarter hour it has met, so that replaying a
-// million answers does not ask the C library a million times: zones change their
-// offset only at a quarter hour.
+// remembers the zone's offset for each UTC day it has met, so that replaying a million
+// answers does not ask the C library a million times: a zone changes its offset on a few
+// days a year, and on those days each moment is asked about.
 class LocalCalendar {
 public:
     LocalCalendar();
@@ -34,10 +34,11 @@ public:
 
 private:
     struct Slot {
-        std::int64_t quarter = INT64_MIN;
+        std::int64_t utcDay = INT64_MIN;
         std::int64_t offsetSeconds = 0;
+        bool wholeDay = false;  // the offset is the same at the day's first and last second
     };
-    Slot slots_[256];
+    Slot slots_[1024];
 };
 
 }  // namespace bramel::memory

@@ -2,12 +2,11 @@
 
 namespace bramel::memory {
 
-void QuestionMemory::add(const Fsrs6& model, int grade, const std::string& time, std::int64_t day, double retention) {
+void QuestionMemory::fold(const Fsrs6& model, int grade, std::string_view time, std::int64_t day) {
     state = answers == 0 ? model.first(grade) : model.next(state, static_cast<int>(day - lastDay), grade);
     ++answers;
     lastTime = time;
     lastDay = day;
-    dueDay = day + model.intervalDays(state.stability, retention);
     if (grade == kForgot) {
         everForgot = true;
         sinceForgot = 0;

@@ -4,6 +4,7 @@
 // time order gives it; adding one answer to it gives what folding them all again would.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "memory/Fsrs.h"
 
@@ -27,7 +28,13 @@ struct QuestionMemory {
     int sinceForgot = 0;      // 连对: answers since the last one rated 1 (all rated 2 or 3)
 
     // Adds an answer given later than (or at the same moment as) the last one.
-    void add(const Fsrs6& model, int grade, const std::string& time, std::int64_t day, double retention);
+    void add(const Fsrs6& model, int grade, std::string_view time, std::int64_t day, double retention) {
+        fold(model, grade, time, day);
+        settle(model, retention);
+    }
+    // add in two steps, for replaying many answers: only the last one's due day counts.
+    void fold(const Fsrs6& model, int grade, std::string_view time, std::int64_t day);
+    void settle(const Fsrs6& model, double retention) { dueDay = lastDay + model.intervalDays(state.stability, retention); }
 
     // In the 错题本: once wrong, and not yet right `masterCount` times since.
     bool inWrongBook(int masterCount) const { return everForgot && sinceForgot < masterCount; }

@@ -35,15 +35,25 @@ bool sameFile(const std::string& a, const std::string& b) {
     return !folder.empty() && folder == resolvedFolder(b);
 }
 
+std::vector<std::string> bankFiles(const std::string& bankPath) {
+    return {bankPath, bankPath + "-wal", bankPath + "-shm", bankPath + "-journal"};
+}
+
 }  // namespace
 
 Status checkExportTarget(const std::string& target, const std::string& bankPath, const std::string& settingsFileName) {
     const std::string settingsPath =
         (bankPath.find('/') == std::string::npos ? std::string() : folderOf(bankPath) + "/") + settingsFileName;
-    const std::vector<std::string> untouchable = {bankPath, bankPath + "-wal", bankPath + "-shm", bankPath + "-journal",
-                                                  settingsPath};
+    std::vector<std::string> untouchable = bankFiles(bankPath);
+    untouchable.push_back(settingsPath);
     for (const std::string& file : untouchable)
         if (sameFile(target, file)) return Status::Error(kProtectedTarget + target);
+    return Status::Ok();
+}
+
+Status checkImportSource(const std::string& source, const std::string& bankPath) {
+    for (const std::string& file : bankFiles(bankPath))
+        if (sameFile(source, file)) return Status::Error(kBankAsSource + source);
     return Status::Ok();
 }
 

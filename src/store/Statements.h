@@ -228,6 +228,9 @@ inline constexpr const char* kAnswersOfQuestion = "select 时间,评分 from 答
 inline constexpr const char* kAllAnswersInOrder = "select 题号,时间,评分 from 答题记录 order by 题号,时间,id";
 inline constexpr std::array<const char*, 2> kClearAnswerHistory = {"delete from 答题记录", "delete from 记忆状态"};
 inline constexpr const char* kClearMemory = "delete from 记忆状态";
+// The index the schema keeps on 到期, dropped and made again around a rebuild of every state.
+inline constexpr const char* kDropDueIndex = "drop index if exists 记忆状态_到期";
+inline constexpr const char* kCreateDueIndex = "create index if not exists 记忆状态_到期 on 记忆状态 (到期)";
 // Read and written in this order: 次数, 稳定性, 难度, 上次, 到期, 错过, 连对 (题号 first when written).
 inline constexpr const char* kMemoryOfQuestion =
     "select 次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 where 题号=?";

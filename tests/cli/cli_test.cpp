@@ -112,6 +112,20 @@ TEST(CliImport, AFileThatIsNoWorkbookFailsAndEmptiesNothing) {
     EXPECT_EQ(count(*bank.db), 1);
 }
 
+// Reading one of the bank's own files as a source would close it behind SQLite's back
+// and drop the bank's locks; it is refused before it is opened.
+TEST(CliImport, TheBankItselfIsNoSource) {
+    BankFixture bank;
+    bank.add({"旧", 3, "old", {}, "x", ""});
+    for (const char* source : {"qbk.db", "./qbk.db-wal", "qbk.db-shm"}) {
+        SCOPED_TRACE(source);
+        const CliRun run = runCli(bank.dir, std::string("import --replace ") + source);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(std::string("不能从题库自己的文件导入：") + source), std::string::npos) << run.err;
+        EXPECT_EQ(count(*bank.db), 1);
+    }
+}
+
 // What scripts/run gives a newcomer in demo/: a first drill over the whole sample bank,
 // every type, as the loader reads the folder's settings.
 TEST(DemoFolder, FirstDrillShowsEverySampleQuestion) {

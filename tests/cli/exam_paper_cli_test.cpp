@@ -6,6 +6,7 @@
 #include "base/AtomicFile.h"
 #include "support/BankFixture.h"
 #include "support/CliRun.h"
+#include "support/PythonScript.h"
 
 using namespace bramel;
 using namespace bramel::test;
@@ -21,14 +22,7 @@ for p in docx.Document(sys.argv[1]).paragraphs:
     print(mark + "|" + p.text)
 )PY";
 
-std::string readBack(const TempDir& dir, const std::string& docx) {
-    writeFile(dir.file("dump.py"), kDump);
-    const int rc = runCommand(BRAMEL_PYTHON " '" + dir.file("dump.py") + "' '" + docx + "' > '" + dir.file("dump.txt") +
-                              "' 2>&1");
-    const std::string out = readWholeFile(dir.file("dump.txt")).value_or("");
-    if (rc != 0) ADD_FAILURE() << "python-docx could not read the document:\n" << out;
-    return out;
-}
+std::string readBack(const TempDir& dir, const std::string& docx) { return pythonReading(dir, kDump, docx); }
 
 // The seed from the command's last line "种子 N".
 std::string seedOf(const std::string& out) {

@@ -8,6 +8,7 @@
 #include "base/AtomicFile.h"
 #include "support/BankFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/PythonScript.h"
 #include "wordexport/DocxExport.h"
 
 using namespace bramel;
@@ -36,14 +37,7 @@ for p in doc.paragraphs:
     print("%s tabs=%s lvl=%s: %s" % (align, tabs, level, "".join(runs)))
 )PY";
 
-std::string readBack(const TempDir& dir, const std::string& docx) {
-    writeFile(dir.file("dump.py"), kDump);
-    const int rc = runCommand(BRAMEL_PYTHON " '" + dir.file("dump.py") + "' '" + docx + "' > '" + dir.file("dump.txt") +
-                              "' 2>&1");
-    const std::string out = readWholeFile(dir.file("dump.txt")).value_or("");
-    if (rc != 0) ADD_FAILURE() << "python-docx could not read the document:\n" << out;
-    return out;
-}
+std::string readBack(const TempDir& dir, const std::string& docx) { return pythonReading(dir, kDump, docx); }
 
 std::string six(const char* c) {
     std::string s;

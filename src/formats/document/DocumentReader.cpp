@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -26,14 +25,6 @@ namespace bramel {
 namespace {
 
 constexpr std::uintmax_t kMaxTextBytes = std::uintmax_t{64} << 20;
-
-std::string head(const std::string& path, size_t n) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(n, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(n));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -194,7 +185,7 @@ Result<std::string> decodeText(const std::string& bytes) {
 }
 
 DocumentKind documentKind(const std::string& path) {
-    const std::string start = head(path, 8);
+    const std::string start = readFileHead(path, 8);
     const std::string extension = lowerExtension(path);
     if (startsWith(start, "PK\x03\x04")) {
         auto package = ZipPackage::open(path);

@@ -16,14 +16,6 @@ namespace {
 
 constexpr std::uintmax_t kMaxCsvBytes = std::uintmax_t{64} << 20;
 
-std::string head(const std::string& path, size_t n) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(n, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(n));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 Result<std::unique_ptr<WorkbookReader>> readZipWorkbook(const std::string& path) {
@@ -46,7 +38,7 @@ Result<std::unique_ptr<WorkbookReader>> openWorkbook(const std::string& path) {
     if (!probe) return Status::Error("无法打开文件 " + path);
     probe.close();
 
-    const std::string start = head(path, 8);
+    const std::string start = readFileHead(path, 8);
     if (startsWith(start, "PK\x03\x04") || startsWith(start, "PK\x05\x06")) return readZipWorkbook(path);
     if (startsWith(start, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(path);
 

@@ -30,7 +30,9 @@ TEST(ChaptersText, AnyListOfOutlinesComesBackFromTheSettingsFile) {
     for (const Case& c : cases) {
         IniFile ini(dir.file("bramel.ini"));
         const std::string text = ChaptersToText(c.chapters);
-        if (c.stored) EXPECT_EQ(text, c.stored) << c.label;
+        if (c.stored) {
+            EXPECT_EQ(text, c.stored) << c.label;
+        }
         ASSERT_TRUE(ini.writeString(kChaptersKey, text)) << c.label;
         EXPECT_EQ(readChapters(ini), c.chapters) << c.label;
     }

@@ -1,12 +1,13 @@
 #pragma once
 // Small workbooks made by the tests themselves: .xlsx through libxlsxwriter, anything
-// else through a Python script (openpyxl, xlwt, zipfile) run by BRAMEL_PYTHON.
+// else through a Python script (openpyxl, xlwt, zipfile), see support/PythonScript.h.
 #include <xlsxwriter.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/PythonScript.h"
 #include "support/TempDir.h"
 
 namespace bramel::test {
@@ -23,14 +24,6 @@ inline void writeXlsx(const std::string& path, const SheetRows& rows) {
                 worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), rows[r][c].c_str(),
                                        nullptr);
     if (workbook_close(workbook) != LXW_NO_ERROR) throw std::runtime_error("libxlsxwriter failed on " + path);
-}
-
-// Runs `script` with the test Python in `dir`; throws when it fails.
-inline void runPython(const TempDir& dir, const std::string& script) {
-    const std::string file = dir.file("make.py");
-    writeFile(file, script);
-    if (runCommand(std::string("cd '") + dir.path() + "' && " BRAMEL_PYTHON " make.py") != 0)
-        throw std::runtime_error("python failed:\n" + script);
 }
 
 }  // namespace bramel::test
