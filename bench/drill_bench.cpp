@@ -96,6 +96,8 @@ void answer(const std::string& bank100k) {
     TfrmMain w(env.context);
     w.show();
     DisplaySettings singles;  // single choice, in order, on to the next after a right answer
+    singles.tmlx = 0;
+    singles.rightFlashMs = 0;  // at once: the answer's writes are measured, not the flash
     DrillPanel* panel = w.drillPanel();
     must(panel->startDrill(singles));
     w.showDrillPanel(true);

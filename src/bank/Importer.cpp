@@ -28,9 +28,9 @@ ImportReport failureAt(const ImportPlan& plan, int position, std::string reason)
 }
 
 // The texts are bound without copies: they are the source's texts and `q`'s answer,
-// both alive until the step.
+// both alive until the step. Every parameter is bound anew each time.
 Status bindQuestion(Statement& statement, const ImportedQuestion& q) {
-    statement.reset();
+    statement.rewind();
     int index = 0;
     auto text = [&](std::string_view t) { return statement.bindText(++index, t); };
     auto value = [&](const Value& v) { return statement.bind(++index, v); };
@@ -46,7 +46,7 @@ Status bindQuestion(Statement& statement, const ImportedQuestion& q) {
 }
 
 Status bindUpdate(Statement& statement, const ImportedQuestion& q, std::int64_t id) {
-    statement.reset();
+    statement.rewind();
     Status s = statement.bindText(1, q.outline);
     if (s) s = statement.bindText(2, q.explanation);
     if (s) s = statement.bindText(3, q.answer);

@@ -236,6 +236,7 @@ QColor Tfrm_paper::paintColor(drill::RowPaint paint) const {
     case drill::RowPaint::Checked: return toQColor(display_.checkedColor);
     case drill::RowPaint::Correct: return toQColor(display_.correctColor);
     case drill::RowPaint::Error: return toQColor(display_.errorColor);
+    case drill::RowPaint::Missed: return toQColor(display_.correctColor);
     }
     return toQColor(display_.backColor);
 }
@@ -262,6 +263,7 @@ void Tfrm_paper::render() {
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i]->setText(qs(v.rows[i].caption));
         rows[i]->setBackground(paintColor(v.rows[i].paint));
+        rows[i]->setMark(v.rows[i].paint == drill::RowPaint::Missed ? "漏选" : QString());
         rows[i]->setVisible(v.rows[i].visible);
     }
     edt_notes->setVisible(v.notes);

@@ -90,6 +90,9 @@ public:
     Result<bool> step();
     Status run();  // step to the end, for statements without rows
     void reset();
+    // Ready to run again with the bindings kept: for a caller that binds every
+    // parameter anew before each run, clearing them first is wasted work.
+    void rewind();
     int columnCount() const;
     std::string columnName(int i) const;
     Value column(int i) const;

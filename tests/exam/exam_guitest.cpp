@@ -125,6 +125,9 @@ void ExamGuiTest::sitASmallExamToHandIn() {
         QCOMPARE(w.lbl_given->text(), QString("你的答案：B　部分正确，得 1 分"));
         QCOMPARE(w.lbl_right->text(), QString("正确答案：BD"));
         QCOMPARE(w.card->cell(2).state, CardCell::PartlyRight);
+        // D, right and not chosen, marked as the drill marks it.
+        QCOMPARE(w.rows[3]->mark(), QString("漏选"));
+        QCOMPARE(w.rows[1]->mark(), QString());
         QTest::mouseClick(w.btn_sheet, Qt::LeftButton);
         QCOMPARE(w.lbl_passed->text(), QString("及格"));
         QTest::mouseClick(w.btn_close, Qt::LeftButton);

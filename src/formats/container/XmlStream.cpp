@@ -1,5 +1,6 @@
 #include "formats/container/XmlStream.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -15,17 +16,41 @@ constexpr std::size_t kChunk = 1 << 16;
 constexpr std::size_t kMaxPending = std::size_t{4} << 20;
 constexpr std::size_t kMaxDepth = 256;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool isNameChar(char c) {
-    return !isSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'' && c != '\0';
+// Byte classes, looked up rather than compared: tags are nearly all a workbook part
+// holds, and every byte of them is looked at.
+enum ByteClass : unsigned char {
+    kNameByte = 1,   // may stand in a name
+    kTagSpecial = 2,  // ends or quotes within a tag: > < " '
+};
+
+constexpr std::array<unsigned char, 256> makeByteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        const bool nameByte = !isSpace(ch) && ch != '=' && ch != '>' && ch != '/' && ch != '<' && ch != '"' &&
+                              ch != '\'' && ch != '\0';
+        classes[static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>((nameByte ? kNameByte : 0) |
+                                       (ch == '>' || ch == '<' || ch == '"' || ch == '\'' ? kTagSpecial : 0));
+    }
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kByteClasses = makeByteClasses();
+
+bool is(char c, ByteClass byteClass) { return kByteClasses[static_cast<unsigned char>(c)] & byteClass; }
+
+// The end of the name starting at `from` in `text`.
+std::size_t nameEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && is(text[from], kNameByte)) ++from;
+    return from;
 }
 
 std::string_view localPart(std::string_view qualified) {
     const auto colon = qualified.rfind(':');
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
-
 
 // Replaces the five predefined entities and character references; false on anything else.
 bool decodeEntities(std::string_view in, std::string& out) {
@@ -59,22 +84,48 @@ bool decodeEntities(std::string_view in, std::string& out) {
     return true;
 }
 
+// The names of the elements open, innermost last, kept in one string: a tag costs no
+// allocation of its own.
+class OpenElements {
+public:
+    bool empty() const { return ends_.empty(); }
+    std::size_t depth() const { return ends_.size(); }
+    void push(std::string_view name) {
+        names_.append(name);
+        ends_.push_back(names_.size());
+    }
+    std::string_view innermost() const {
+        const std::size_t start = ends_.size() > 1 ? ends_[ends_.size() - 2] : 0;
+        return std::string_view(names_).substr(start, ends_.back() - start);
+    }
+    void pop() {
+        ends_.pop_back();
+        names_.resize(ends_.empty() ? 0 : ends_.back());
+    }
+
+private:
+    std::string names_;
+    std::vector<std::size_t> ends_;
+};
+
 class Parser {
 public:
     Parser(const std::function<long(char*, std::size_t)>& read, XmlHandler& handler, const std::string& what)
         : read_(read), handler_(handler), what_(what) {}
 
     Status run() {
-        while (buffer_.size() < 3 && fill()) {
+        while (size_ < 3 && fill()) {
         }
         if (!error_.empty()) return failure();
-        if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+        if (size_ >= 3 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
         for (;;) {
             const char* start = buffer_.data() + pos_;
-            const auto* lt = static_cast<const char*>(std::memchr(start, '<', buffer_.size() - pos_));
+            // Tags mostly follow each other with no text between.
+            const auto* lt = pos_ < size_ && *start == '<' ? start
+                                                           : static_cast<const char*>(std::memchr(start, '<', size_ - pos_));
             if (!lt) {
                 // Text runs on past the buffer: hand on what is safe (up to a possible entity).
-                const std::size_t keep = pos_ + safeTextLength(std::string_view(start, buffer_.size() - pos_));
+                const std::size_t keep = pos_ + safeTextLength(std::string_view(start, size_ - pos_));
                 if (keep > pos_ && !text(pos_, keep)) return failure();
                 pos_ = keep;
                 if (Status s = handler_.status(); !s) return s;
@@ -96,7 +147,7 @@ public:
         }
         if (!error_.empty()) return failure();
         if (!sawRoot_) return failure("文档中没有元素");
-        if (!open_.empty()) return failure("元素 <" + open_.back() + "> 没有结束");
+        if (!open_.empty()) return failure("元素 <" + std::string(open_.innermost()) + "> 没有结束");
         return Status::Ok();
     }
 
@@ -104,13 +155,15 @@ private:
     // Reads the next chunk, dropping what has been handled; false at the end.
     bool fill() {
         if (atEnd_) return false;
-        buffer_.erase(0, pos_);
+        std::memmove(buffer_.data(), buffer_.data() + pos_, size_ - pos_);
+        size_ -= pos_;
         pos_ = 0;
-        if (buffer_.size() > kMaxPending) return fail("标记过长（超过 " + std::to_string(kMaxPending >> 20) + " MB）");
-        const std::size_t used = buffer_.size();
-        buffer_.resize(used + kChunk);
-        const long n = read_(buffer_.data() + used, kChunk);
-        buffer_.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (size_ > kMaxPending) return fail("标记过长（超过 " + std::to_string(kMaxPending >> 20) + " MB）");
+        // The buffer only grows: clearing a chunk's room before every read cost a few
+        // percent of the parse.
+        if (buffer_.size() < size_ + kChunk) buffer_.resize(size_ + kChunk);
+        const long n = read_(buffer_.data() + size_, kChunk);
+        size_ += static_cast<std::size_t>(n > 0 ? n : 0);
         if (n < 0) error_ = "无法读取（文件损坏？）";
         if (n <= 0) atEnd_ = true;
         return n > 0;
@@ -147,7 +200,7 @@ private:
 
     // The index just past the markup at pos_, or 0 when the buffer does not hold all of it.
     std::size_t markupEnd() {
-        const std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
+        const std::string_view rest(buffer_.data() + pos_, size_ - pos_);
         auto after = [&](std::string_view close, std::size_t from) -> std::size_t {
             const auto at = rest.find(close, from);
             return at == std::string_view::npos ? 0 : pos_ + at + close.size();
@@ -162,19 +215,18 @@ private:
             fail("不支持带 DTD 的文档");
             return 0;
         }
-        char quote = 0;
         for (std::size_t i = 1; i < rest.size(); ++i) {
+            while (i < rest.size() && !is(rest[i], kTagSpecial)) ++i;
+            if (i == rest.size()) return 0;
             const char c = rest[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return pos_ + i + 1;
-            } else if (c == '<') {
+            if (c == '>') return pos_ + i + 1;
+            if (c == '<') {
                 fail("标记中出现了 <");
                 return 0;
             }
+            // A quoted value may hold > and <: skip to its closing quote.
+            i = rest.find(c, i + 1);
+            if (i == std::string_view::npos) return 0;
         }
         return 0;
     }
@@ -193,8 +245,8 @@ private:
         if (m[1] == '/') {
             std::string_view name = m.substr(2, m.size() - 3);
             while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
-            if (open_.empty() || open_.back() != name) return fail("结束标记 </" + std::string(name) + "> 不匹配");
-            open_.pop_back();
+            if (open_.empty() || open_.innermost() != name) return fail("结束标记 </" + std::string(name) + "> 不匹配");
+            open_.pop();
             handler_.end(localPart(name));
             return true;
         }
@@ -215,19 +267,18 @@ private:
     bool startTag(std::string_view m) {
         const bool empty = m.size() >= 3 && m[m.size() - 2] == '/';
         std::string_view body = m.substr(1, m.size() - (empty ? 3 : 2));
-        std::size_t i = 0;
-        while (i < body.size() && isNameChar(body[i])) ++i;
+        std::size_t i = nameEnd(body, 0);
         const std::string_view name = body.substr(0, i);
         if (name.empty()) return fail("标记没有名称");
         if (open_.empty() && sawRoot_) return fail("文档有多个根元素");
         attributes_.clear();
-        values_.clear();
+        if (!values_.empty()) values_.clear();
         while (i < body.size()) {
             if (!isSpace(body[i])) return fail(aboutTag(name, " 的属性之间缺少空白"));
             while (i < body.size() && isSpace(body[i])) ++i;
             if (i == body.size()) break;
             const std::size_t nameStart = i;
-            while (i < body.size() && isNameChar(body[i])) ++i;
+            i = nameEnd(body, i);
             const std::string_view attribute = body.substr(nameStart, i - nameStart);
             while (i < body.size() && isSpace(body[i])) ++i;
             if (attribute.empty() || i == body.size() || body[i] != '=') return fail(aboutTag(name, " 的属性格式有误"));
@@ -235,18 +286,21 @@ private:
             while (i < body.size() && isSpace(body[i])) ++i;
             if (i == body.size() || (body[i] != '"' && body[i] != '\'')) return fail("属性值缺少引号");
             const char quote = body[i++];
-            const auto close = body.find(quote, i);
-            if (close == std::string_view::npos) return fail("属性值缺少引号");
+            // Values are short: a plain loop beats calls to search them.
+            std::size_t close = i;
+            bool entities = false;
+            for (; close < body.size() && body[close] != quote; ++close) entities |= body[close] == '&';
+            if (close == body.size()) return fail("属性值缺少引号");
             std::string_view value = body.substr(i, close - i);
             i = close + 1;
             if (!celltext::isValidUtf8(value)) return fail("属性值不是 UTF-8 编码");
-            if (value.find('&') != std::string_view::npos) {
+            if (entities) {
                 values_.emplace_back();
                 if (!decodeEntities(value, values_.back())) return fail("未知的实体或字符引用");
                 value = values_.back();
             }
             // Namespace declarations are no attributes of the element.
-            if (attribute == "xmlns" || attribute.compare(0, 6, "xmlns:") == 0) continue;
+            if (attribute[0] == 'x' && (attribute == "xmlns" || attribute.compare(0, 6, "xmlns:") == 0)) continue;
             attributes_.push_back({localPart(attribute), value});
         }
         sawRoot_ = true;
@@ -254,8 +308,8 @@ private:
         if (empty) {
             handler_.end(localPart(name));
         } else {
-            if (open_.size() >= kMaxDepth) return fail("元素嵌套超过 " + std::to_string(kMaxDepth) + " 层");
-            open_.emplace_back(name);
+            if (open_.depth() >= kMaxDepth) return fail("元素嵌套超过 " + std::to_string(kMaxDepth) + " 层");
+            open_.push(name);
         }
         return true;
     }
@@ -277,11 +331,12 @@ private:
     const std::function<long(char*, std::size_t)>& read_;
     XmlHandler& handler_;
     const std::string& what_;
-    std::string buffer_;
+    std::string buffer_;  // [0, size_) holds what was read and not yet handled
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
     bool atEnd_ = false;
     bool sawRoot_ = false;
-    std::vector<std::string> open_;
+    OpenElements open_;
     std::vector<XmlElement::Attribute> attributes_;
     std::deque<std::string> values_;  // decoded attribute values (a deque keeps them in place)
     std::string decoded_;
@@ -291,13 +346,9 @@ private:
 }  // namespace
 
 bool XmlElement::attribute(std::string_view localName, std::string& value) const {
-    for (const auto& a : attributes_) {
-        if (a.name == localName) {
-            value.assign(a.value);
-            return true;
-        }
-    }
-    return false;
+    const auto found = valueOf(localName);
+    if (found) value.assign(*found);
+    return found.has_value();
 }
 
 std::string XmlElement::attribute(std::string_view localName) const {

@@ -8,8 +8,10 @@
 // It checks what the readers rely on: tags nest and match, attribute values are quoted,
 // entities and character references are known, the text is UTF-8. Documents with a DTD
 // are refused (no workbook part has one; they only bring entity expansion risks).
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,15 @@ public:
     bool attribute(std::string_view localName, std::string& value) const;
     // The attribute's value, or "" when there is none.
     std::string attribute(std::string_view localName) const;
+    // The attribute's value without a copy, valid until the handler's start() returns;
+    // nullopt when there is none.
+    std::optional<std::string_view> valueOf(std::string_view localName) const {
+        // Compared inline: names are a few bytes, and a sheet asks three per cell.
+        for (const auto& a : attributes_)
+            if (a.name.size() == localName.size() && std::equal(a.name.begin(), a.name.end(), localName.begin()))
+                return a.value;
+        return std::nullopt;
+    }
 
 private:
     std::string_view name_;

@@ -3,10 +3,20 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <optional>
+#include <system_error>
 
 #include "base/SystemError.h"
+#include "formats/container/ReadAhead.h"
 
 namespace bramel {
+namespace {
+
+// Parts this large are inflated a few chunks ahead of their parse (ReadAhead.h).
+constexpr zip_uint64_t kReadAheadFrom = zip_uint64_t{1} << 20;
+
+}  // namespace
+
 
 Result<std::unique_ptr<ZipPackage>> ZipPackage::open(const std::string& path) {
     int error = 0;
@@ -60,18 +70,31 @@ Result<std::string> ZipPackage::read(const std::string& name, std::size_t limit)
 Status ZipPackage::parseXml(const std::string& name, XmlHandler& handler, std::size_t limit) const {
     zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
     if (!file) return Status::Error("缺少部件 " + name);
+    zip_stat_t stat;
+    const bool large = zip_stat(archive_, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+                       stat.size >= kReadAheadFrom;
     std::size_t inflated = 0;
     bool tooLarge = false;
-    Status s = bramel::parseXml(
-        [&](char* buffer, std::size_t size) -> long {
-            const zip_int64_t n = zip_fread(file, buffer, size);
-            if (n > 0 && (inflated += static_cast<std::size_t>(n)) > limit) {
-                tooLarge = true;
-                return -1;
-            }
-            return static_cast<long>(n);
-        },
-        handler, name);
+    auto inflate = [&](char* buffer, std::size_t size) -> long {
+        const zip_int64_t n = zip_fread(file, buffer, size);
+        if (n > 0 && (inflated += static_cast<std::size_t>(n)) > limit) {
+            tooLarge = true;
+            return -1;
+        }
+        return static_cast<long>(n);
+    };
+    std::optional<ReadAhead> ahead;
+    if (large) {
+        try {
+            ahead.emplace(inflate);
+        } catch (const std::system_error&) {
+            // No thread to be had: the part is inflated as it is parsed.
+        }
+    }
+    const Status s = ahead ? bramel::parseXml([&](char* buffer, std::size_t size) { return ahead->read(buffer, size); },
+                                              handler, name)
+                           : bramel::parseXml(inflate, handler, name);
+    ahead.reset();  // the reading thread is done with the file
     zip_fclose(file);
     if (tooLarge)
         return Status::Error("部件 " + name + " 解压后超过 " + std::to_string(limit >> 20) + " MB，不像是正常的工作簿", Status::Kind::TooLarge);

@@ -176,29 +176,33 @@ std::string unescapeXlsx(std::string_view text) {
 }
 
 bool isValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
+    // Every text a reader streams passes through here, most of it short ASCII or
+    // three-byte Chinese: those two take the short ways.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    auto continuation = [](unsigned char t) { return (t & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned c = *p;
         if (c < 0x80) {
-            ++i;
+            ++p;
             continue;
         }
-        size_t len;
-        unsigned code;
-        if (c >= 0xC2 && c <= 0xDF) len = 2, code = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3, code = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4, code = c & 0x07;
-        else return false;
-        if (i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            code = (code << 6) | (t & 0x3F);
-        }
-        if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
+        if ((c & 0xF0) == 0xE0) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2])) return false;
+            // Overlong forms and surrogates: only after these two lead bytes.
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0)) return false;
+            p += 3;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1])) return false;
+            p += 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return false;
+            if (c == 0xF0 && p[1] < 0x90) return false;   // overlong
+            if (c == 0xF4 && p[1] >= 0x90) return false;  // past U+10FFFF
+            p += 4;
+        } else {
             return false;
-        i += len;
+        }
     }
     return true;
 }

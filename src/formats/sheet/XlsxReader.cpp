@@ -150,13 +150,19 @@ public:
         if (buffer_.size() + chars.size() > celltext::kMaxCellBytes) overlong_ = true;
         else buffer_.append(chars);
     }
-    // Whether the text ran past what a cell may hold; take() then gives what was kept.
+    // Whether the text ran past what a cell may hold.
     bool overlong() const { return overlong_ || celltext::tooLongForCell(buffer_); }
-    std::string take() {
-        std::string out = celltext::unescapeXlsx(buffer_);
+    // Stores the text read in the grid and starts afresh.
+    SheetGrid::Text takeInto(SheetGrid& grid) {
+        // Escapes are rare: most texts go into the grid as read.
+        const SheetGrid::Text t = buffer_.find("_x") == std::string::npos ? grid.add(buffer_)
+                                                                          : grid.add(celltext::unescapeXlsx(buffer_));
+        clear();
+        return t;
+    }
+    void clear() {
         buffer_.clear();
         overlong_ = false;
-        return out;
     }
 
 private:
@@ -179,10 +185,15 @@ public:
     }
     void end(std::string_view name) override {
         if (name == "si") {
-            const bool overlong = item_.overlong();
-            const std::string text = item_.take();
-            handles.push_back(overlong ? kOverlong : grid_.add(text));
+            if (item_.overlong()) {
+                item_.clear();
+                handles.push_back(kOverlong);
+            } else {
+                handles.push_back(item_.takeInto(grid_));
+            }
             inItem_ = false;
+            // Only a new string can fill the grid or the list: the parser asks after every tag.
+            full_ = handles.size() > kMaxSharedStrings || !grid_.room();
         } else if (inItem_) {
             item_.end(name);
         }
@@ -191,6 +202,7 @@ public:
         if (inItem_) item_.text(chars);
     }
     Status status() const override {
+        if (!full_) return Status::Ok();
         if (handles.size() > kMaxSharedStrings)
             return Status::Error("共享字符串超过 " + std::to_string(kMaxSharedStrings) + " 个，无法导入", Status::Kind::TooLarge);
         return grid_.room();
@@ -200,9 +212,22 @@ private:
     SheetGrid& grid_;
     StringItemText item_;
     bool inItem_ = false;
+    bool full_ = false;
 };
 
 // --- the sheet -------------------------------------------------------------------------
+
+// A cell's t attribute: any other value is read as a number.
+enum class CellType { Number, Shared, Inline, Boolean, Text, Date };
+
+CellType typeNamed(std::string_view t) {
+    if (t == "s") return CellType::Shared;
+    if (t == "inlineStr") return CellType::Inline;
+    if (t == "b") return CellType::Boolean;
+    if (t == "str" || t == "e") return CellType::Text;
+    if (t == "d") return CellType::Date;
+    return CellType::Number;
+}
 
 class SheetHandler : public XmlHandler {
 public:
@@ -221,7 +246,8 @@ public:
             startCell(e);
         } else if (e.is("row")) {
             int r = 0;
-            row_ = e.attribute("r", scratch_) && parseNumber(scratch_, r) && r > 0 ? r : row_ + 1;
+            const auto number = e.valueOf("r");
+            row_ = number && parseNumber(*number, r) && r > 0 ? r : row_ + 1;
             row_ = std::min(row_, kMaxRow + 1);  // rows past a sheet's last are never read
             column_ = 0;
         }
@@ -264,8 +290,8 @@ private:
             return;
         }
         int column = 0;
-        if (e.attribute("r", scratch_)) {
-            for (char ch : scratch_) {
+        if (const auto reference = e.valueOf("r")) {
+            for (char ch : *reference) {
                 if (ch < 'A' || ch > 'Z') break;
                 column = column * 26 + (ch - 'A' + 1);
                 if (column > 16384) break;
@@ -274,16 +300,16 @@ private:
         column_ = column > 0 ? column : column_ + 1;
         wanted_ = column_ <= SheetGrid::kColumns;
         if (!wanted_) return;
-        type_ = e.attribute("t");
+        type_ = typeNamed(e.valueOf("t").value_or(""));
         style_ = -1;
-        if (e.attribute("s", scratch_)) parseNumber(scratch_, style_);
+        if (const auto style = e.valueOf("s")) parseNumber(*style, style_);
     }
 
     void finishCell() {
         inCell_ = inValue_ = inInline_ = false;
         if (!wanted_) return;
         SheetGrid::Text text = 0;
-        if (type_ == "s") {
+        if (type_ == CellType::Shared) {
             size_t index = 0;
             if (value_.empty()) return;
             if (!parseNumber(std::string_view(value_), index) || index >= shared_.size()) {
@@ -295,16 +321,16 @@ private:
             if (shared_[index] == SharedStringsHandler::kOverlong) return refuseTooLong(celltext::kMaxCellBytes + 1);
             text = shared_[index];
             if (celltext::tooLongForCell(grid_.text(text))) return refuseTooLong(celltext::characterCount(grid_.text(text)));
-        } else if (type_ == "inlineStr") {
+        } else if (type_ == CellType::Inline) {
             if (inline_.overlong()) return refuseTooLong(celltext::kMaxCellBytes + 1);
-            text = grid_.add(inline_.take());
-        } else if (type_ == "b") {
+            text = inline_.takeInto(grid_);
+        } else if (type_ == CellType::Boolean) {
             if (!value_.empty()) text = grid_.add(celltext::boolean(value_ != "0" && value_ != "false"));
         } else if (valueOverlong_ || celltext::tooLongForCell(value_)) {
             return refuseTooLong(valueOverlong_ ? celltext::kMaxCellBytes + 1 : celltext::characterCount(value_));
-        } else if (type_ == "str" || type_ == "e") {
+        } else if (type_ == CellType::Text) {
             text = grid_.add(celltext::unescapeXlsx(value_));
-        } else if (type_ == "d") {
+        } else if (type_ == CellType::Date) {
             text = grid_.add(celltext::isoDate(value_));
         } else if (!value_.empty()) {
             double serial = 0;
@@ -328,11 +354,10 @@ private:
     int row_ = 0;
     int column_ = 0;
     bool inCell_ = false, inValue_ = false, inInline_ = false, wanted_ = false;
-    std::string type_;
+    CellType type_ = CellType::Number;
     int style_ = -1;
     std::string value_;
     bool valueOverlong_ = false;
-    std::string scratch_;
     StringItemText inline_;
     std::string error_;
 };

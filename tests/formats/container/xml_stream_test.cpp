@@ -104,3 +104,34 @@ TEST(XmlStream, BrokenDocumentsAreRefused) {
         }
     }
 }
+
+TEST(XmlStream, TextIsCheckedToBeUtf8AtEveryBoundary) {
+    const struct {
+        const char* label;
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"two bytes, lowest", "\xC2\x80", true},
+        {"two bytes, overlong", "\xC1\xBF", false},
+        {"three bytes, lowest", "\xE0\xA0\x80", true},
+        {"three bytes, overlong", "\xE0\x9F\xBF", false},
+        {"last before the surrogates", "\xED\x9F\xBF", true},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"first after the surrogates", "\xEE\x80\x80", true},
+        {"four bytes, lowest", "\xF0\x90\x80\x80", true},
+        {"four bytes, overlong", "\xF0\x8F\xBF\xBF", false},
+        {"highest code point", "\xF4\x8F\xBF\xBF", true},
+        {"past the highest", "\xF4\x90\x80\x80", false},
+        {"cut before its end", "中\xE4\xB8", false},
+        {"a stray continuation", "中\x80文", false},
+        {"ASCII after Chinese", "北京 Beijing 上海", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& doc : {"<a>" + c.text + "</a>", "<a r=\"" + c.text + "\"/>"}) {
+            Trace trace;
+            const Status s = parse(doc, 65536, trace);
+            EXPECT_EQ(bool(s), c.valid) << s.message();
+        }
+    }
+}
