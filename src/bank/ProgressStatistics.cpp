@@ -151,12 +151,10 @@ std::string dayRanges(std::int64_t today) {
     return ranges + "]";
 }
 
-Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t today) {
+Result<std::vector<DayAnswers>> loadDayAnswers(Database& db, std::int64_t today) { return answersPerDay(db, today); }
+
+Status loadStanding(Database& db, int masterCount, std::int64_t today, ProgressReport& report) {
     LocalCalendar calendar;
-    ProgressReport report;
-    auto answered = answersPerDay(db, today);
-    if (!answered) return answered.status();
-    report.answered = std::move(*answered);
     if (Status s = countClasses(db, masterCount, report); !s) return s;
     auto missed = mostMissed(db, calendar);
     if (!missed) return missed.status();
@@ -164,6 +162,15 @@ Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t 
     auto due = duePerDay(db, today);
     if (!due) return due.status();
     report.due = std::move(*due);
+    return Status::Ok();
+}
+
+Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t today) {
+    ProgressReport report;
+    auto answered = answersPerDay(db, today);
+    if (!answered) return answered.status();
+    report.answered = std::move(*answered);
+    if (Status s = loadStanding(db, masterCount, today, report); !s) return s;
     return report;
 }
 

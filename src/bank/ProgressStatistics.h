@@ -66,6 +66,10 @@ struct ProgressReport {
 // Counts everything as of local day `today` with the 错题本 rule's `masterCount`. On
 // failure the database's message; nothing is written.
 Result<ProgressReport> loadProgress(Database& db, int masterCount, std::int64_t today);
+// loadProgress in two steps, for a page that shows the days first: the answers per day,
+// then where the questions stand (classes, the most missed, the reviews due).
+Result<std::vector<DayAnswers>> loadDayAnswers(Database& db, std::int64_t today);
+Status loadStanding(Database& db, int masterCount, std::int64_t today, ProgressReport& report);
 // The same as of today.
 Result<ProgressReport> loadProgress(Database& db, int masterCount);
 

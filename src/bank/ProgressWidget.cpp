@@ -1,7 +1,9 @@
 #include "bank/ProgressWidget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "bank/DayChart.h"
@@ -110,13 +112,17 @@ ProgressWidget::ProgressWidget(AppContext& context, int masterCount, QWidget* pa
             [this] { btn_goto->setEnabled(grid_missed->currentRow() >= 0); });
     connect(grid_missed, &QTableWidget::cellActivated, this, &ProgressWidget::chooseCurrent);
     connect(btn_goto, &QPushButton::clicked, this, &ProgressWidget::chooseCurrent);
+    chart_days->installEventFilter(this);
 }
 
 void ProgressWidget::load() {
     loaded_ = true;
-    auto loaded = loadProgress(context_.db, masterCount_);
-    if (!context_.errors.show(loaded.status(), this)) return;
-    report_ = std::move(*loaded);
+    complete_ = false;
+    today_ = memory::LocalCalendar().today();
+    auto answered = loadDayAnswers(context_.db, today_);
+    if (!context_.errors.show(answered.status(), this)) return;
+    report_ = ProgressReport();
+    report_.answered = std::move(*answered);
 
     std::vector<DayChart::Day> days;
     for (const DayAnswers& d : report_.answered) {
@@ -125,6 +131,21 @@ void ProgressWidget::load() {
         days.push_back(shown);
     }
     chart_days->setDays(std::move(days), DayChart::kBars, true);
+    standingDue_ = true;
+    chart_days->update();
+}
+
+bool ProgressWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_days && event->type() == QEvent::Paint && standingDue_) {
+        standingDue_ = false;
+        QTimer::singleShot(0, this, &ProgressWidget::loadStanding);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProgressWidget::loadStanding() {
+    if (Status s = bramel::loadStanding(context_.db, masterCount_, today_, report_); !context_.errors.show(s, this))
+        return;
     std::vector<DayChart::Day> due;
     for (const DueDay& d : report_.due) due.push_back({shortDate(d.day), static_cast<double>(d.due), std::nullopt});
     chart_due->setDays(std::move(due), QColor(251, 140, 0), false);
@@ -144,6 +165,7 @@ void ProgressWidget::load() {
     }
     grid_missed->resizeColumnToContents(1);
     grid_missed->resizeColumnToContents(2);
+    complete_ = true;
 }
 
 void ProgressWidget::showClasses() {

@@ -24,9 +24,13 @@ class ProgressWidget : public QWidget {
 public:
     ProgressWidget(AppContext& context, int masterCount, QWidget* parent = nullptr);
 
-    // Reads the figures anew and shows them; a failure is shown once and leaves the page empty.
+    // Reads the figures anew and shows them; a failure is shown once and leaves the page
+    // empty. The days come first; where the questions stand (as long again to count on a
+    // large history) is read once they are on screen, so the page never waits on it.
     void load();
     bool loaded() const { return loaded_; }
+    // Everything is shown, the standing included.
+    bool complete() const { return complete_; }
     const ProgressReport& report() const { return report_; }
 
     DayChart* chart_days;
@@ -39,14 +43,21 @@ public:
 signals:
     void questionChosen(qint64 id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void loadStanding();
     void showClasses();
     void chooseCurrent();
 
     AppContext& context_;
     int masterCount_;
     ProgressReport report_;
+    std::int64_t today_ = 0;
     bool loaded_ = false;
+    bool standingDue_ = false;  // the days are shown; the standing follows their first frame
+    bool complete_ = false;
 };
 
 }  // namespace bramel

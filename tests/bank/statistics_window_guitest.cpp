@@ -243,8 +243,9 @@ void StatisticsWindowTest::progressPageShowsTheHistoryAndGoesToAMissedQuestionIn
         whileModal<Tfrm_tj>([&] { grid->btn_tj->click(); }, [&](Tfrm_tj* tj) {
             QVERIFY(!tj->ts_progress->loaded());  // read only when wanted
             tj->pc_tj->setCurrentWidget(tj->ts_progress);
-            QTest::qWait(0);
             ProgressWidget* page = tj->ts_progress;
+            // The days are painted first; the standing follows without being asked.
+            QTRY_VERIFY(page->complete());
             QVERIFY(page->isVisible());
             QCOMPARE(h.prompter.errors.size(), 0);
 
