@@ -102,13 +102,17 @@ void benchPaper() {
     const auto m = compare(
         kRuns,
         [&] {
-            const auto db = openBank(bank);
-            if (!exportPaper(*db, settings, options, seed++, path)) throw std::runtime_error("no paper written");
+            // As bramel-cli exam-paper opens it: read-only, the paper only reads the bank.
+            auto db = Database::open(bank, Database::Access::ReadOnly);
+            if (!db) throw std::runtime_error(db.message());
+            if (!exportPaper(**db, settings, options, seed++, path)) throw std::runtime_error("no paper written");
         },
         [&] {
-            DocxWord word;
+            auto document = docx::DocxWriter::create(folder + "/exam-paper-floor.docx");
+            if (!document) throw std::runtime_error(document.message());
+            DocxWord word(**document);
             replay(recorded.calls, word);
-            if (!word.save(folder + "/exam-paper-floor.docx")) throw std::runtime_error("no document written");
+            if (!word.save()) throw std::runtime_error("no document written");
         });
     report("exam-paper-100", m.ours, m.floor);
 }
