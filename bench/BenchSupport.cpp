@@ -47,6 +47,16 @@ void report(const std::string& name, double oursMs, double floorMs) {
     std::fflush(stdout);
 }
 
+void must(const Status& s) {
+    if (!s) throw std::runtime_error(s.message());
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    return st;
+}
+
 std::string outDir() {
     const std::string dir = std::string(BRAMEL_SOURCE_DIR) + "/bench/out";
     std::filesystem::create_directories(dir);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "store/Database.h"
 
 namespace bramel::bench {
@@ -31,6 +33,10 @@ std::string bankWith(int questions);
 std::unique_ptr<Database> openBank(const std::string& path);
 // A copy of `bank` in a fresh file (for benchmarks that change the bank).
 std::string copyOf(const std::string& bank, const std::string& name);
+// Throws the failure's message: the benchmarks' setup either works or stops.
+void must(const Status& s);
+// `sql` prepared on `db` (the caller finalizes it), or throws with SQLite's message.
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql);
 // Resident set size of this process in MiB.
 double rssMb();
 

@@ -21,18 +21,8 @@ using namespace bramel::bench;
 namespace {
 
 
-void must(const Status& s) {
-    if (!s) throw std::runtime_error(s.message());
-}
-
 void exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return st;
 }
 
 void runOnce(sqlite3_stmt* st) {

@@ -18,12 +18,6 @@ using namespace bramel::bench;
 
 namespace {
 
-sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return st;
-}
-
 // Runs `sql` with the filter text bound and reads every column of every row; returns the rows.
 int readAll(sqlite3* db, const std::string& sql, const std::string& text) {
     sqlite3_stmt* st = prepare(db, sql);

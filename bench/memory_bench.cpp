@@ -24,16 +24,6 @@ namespace {
 constexpr int kQuestions = 100000;
 constexpr int kAnswersEach = 10;
 
-void must(const Status& s) {
-    if (!s) throw std::runtime_error(s.message());
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return st;
-}
-
 // The 100,000-question bank with ten answers to each over the last year: gaps of a day
 // to a few weeks, now and then two on one day, mostly right. Made once, kept in bench/out.
 std::string bankWithHistory() {

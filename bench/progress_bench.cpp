@@ -31,16 +31,6 @@ constexpr int kQuestions = 100000;
 constexpr int kAnswersEach = 10;
 constexpr int kHistoryDays = 60;
 
-void must(const Status& s) {
-    if (!s) throw std::runtime_error(s.message());
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return st;
-}
-
 // The 100,000-question bank with ten answers to each at random moments of the last 60
 // days, a fifth of them wrong. Made once, kept in bench/out.
 std::string bankWithRecentHistory() {
