@@ -11,8 +11,9 @@ bool isGrade(int grade) { return grade >= kForgot && grade <= 4; }
 
 // The kept state of question `id`; nothing when it has no history yet.
 Result<std::optional<QuestionMemory>> readMemory(Database& db, std::int64_t id, LocalCalendar& calendar) {
-    auto st = Statement::prepare(db, statements::kMemoryOfQuestion);
-    if (!st) return st.status();
+    auto cached = db.cached(statements::kMemoryOfQuestion);
+    if (!cached) return cached.status();
+    Statement* st = *cached;
     if (Status s = st->bind(1, Value(id)); !s) return s;
     auto row = st->step();
     if (!row) return row.status();
@@ -24,6 +25,7 @@ Result<std::optional<QuestionMemory>> readMemory(Database& db, std::int64_t id, 
     m.lastDay = calendar.dayOf(m.lastTime).value_or(0);
     m.everForgot = st->columnInt(5) != 0;
     m.sinceForgot = static_cast<int>(st->columnInt(6));
+    st->reset();
     return std::optional<QuestionMemory>(std::move(m));
 }
 
@@ -54,10 +56,10 @@ Status bindMemory(Statement& st, std::int64_t id, const QuestionMemory& m) {
 }
 
 Status writeMemory(Database& db, std::int64_t id, const QuestionMemory& m) {
-    auto st = Statement::prepare(db, statements::kWriteMemory);
+    auto st = db.cached(statements::kWriteMemory);
     if (!st) return st.status();
-    if (Status s = bindMemory(*st, id, m); !s) return s;
-    return st->run();
+    if (Status s = bindMemory(**st, id, m); !s) return s;
+    return (*st)->run();
 }
 
 }  // namespace
@@ -66,12 +68,13 @@ Status recordAnswer(Database& db, const JudgedAnswer& answer, double retention) 
     if (!isGrade(answer.grade)) return Status::Error("评分 " + std::to_string(answer.grade) + " 不在 1 到 4 之间。");
     const std::string time = utcText(answer.at);
     const auto optional = [](const auto& v) { return v ? Value(*v) : Value(); };
-    if (Status s = db.execute(statements::kAppendAnswer,
-                              {Value(answer.questionId), Value(time), Value(answer.grade),
-                               optional(answer.input), optional(answer.millis),
-                               Value(answer.source)});
+    auto append = db.cached(statements::kAppendAnswer);
+    if (!append) return append.status();
+    if (Status s = (*append)->bind({Value(answer.questionId), Value(time), Value(answer.grade),
+                                    optional(answer.input), optional(answer.millis), Value(answer.source)});
         !s)
         return s;
+    if (Status s = (*append)->run(); !s) return s;
 
     LocalCalendar calendar;
     auto kept = readMemory(db, answer.questionId, calendar);

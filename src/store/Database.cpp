@@ -312,7 +312,21 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path, Access
     }
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    cached_.clear();  // finalized before the connection goes
+    sqlite3_close_v2(db_);
+}
+
+Result<Statement*> Database::cached(const std::string& sql) {
+    auto it = cached_.find(sql);
+    if (it == cached_.end()) {
+        auto st = Statement::prepare(*this, sql);
+        if (!st) return st.status();
+        it = cached_.emplace(sql, std::make_unique<Statement>(std::move(*st))).first;
+    }
+    it->second->reset();
+    return it->second.get();
+}
 
 Status Database::execute(const std::string& sql, const std::vector<Value>& params) {
     auto st = Statement::prepare(*this, sql);

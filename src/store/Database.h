@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Status.h"
@@ -23,6 +24,8 @@ struct sqlite3_stmt;
 namespace bramel {
 
 inline constexpr const char* kBankFileName = "qbk.db";
+
+class Statement;
 
 class Database {
 public:
@@ -62,6 +65,10 @@ public:
     std::int64_t lastInsertId() const;
     // The last failure, in the user's words (store/BankFault).
     Status lastFailure() const;
+    // `sql` prepared once for this connection and reset for this use: for statements run
+    // on every answer or row. Valid while the bank is open. Reset it after reading, so
+    // that no half-read selection keeps the connection's read snapshot open.
+    Result<Statement*> cached(const std::string& sql);
 
 private:
     Database(sqlite3* db, std::string path, Status writeRefusal)
@@ -70,6 +77,7 @@ private:
     sqlite3* db_;
     std::string path_;
     Status writeRefusal_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cached_;
 };
 
 // A prepared statement that finalizes itself. Binding and stepping report failures

@@ -16,7 +16,7 @@ Result<std::unique_ptr<Recordset>> Recordset::open(Database& db, const BoundStat
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) rs->ids_.push_back(sqlite3_column_int64(raw, 0));
     if (rc != SQLITE_DONE) return db.lastFailure();
-    auto fetch = rs->cached(statements::kRowById);
+    auto fetch = rs->db_.cached(statements::kRowById);
     if (!fetch) return fetch.status();
     for (int i = 0; i < fetch.value()->columnCount(); ++i) rs->names_.push_back(fetch.value()->columnName(i));
     rs->row_.assign(rs->names_.size(), Value());
@@ -32,21 +32,10 @@ std::int64_t Recordset::currentId() const {
     return ids_[static_cast<size_t>(pos_)];
 }
 
-Result<Statement*> Recordset::cached(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) {
-        auto st = Statement::prepare(db_, sql);
-        if (!st) return st.status();
-        it = statements_.emplace(sql, std::move(st.value())).first;
-    }
-    it->second.reset();
-    return &it->second;
-}
-
 Status Recordset::load() {
     row_.assign(names_.size(), Value());
     if (isEmpty()) return Status::Ok();
-    auto fetch = cached(statements::kRowById);
+    auto fetch = db_.cached(statements::kRowById);
     if (!fetch) return fetch.status();
     Statement& st = *fetch.value();
     if (Status s = st.bind(1, Value(ids_[static_cast<size_t>(pos_)])); !s) return s;
@@ -162,7 +151,7 @@ Status Recordset::post() {
         values.push_back(v);
     }
     const bool inserting = state_ == State::Insert;
-    auto st = cached(inserting ? statements::insertRow(fields) : statements::updateRow(fields));
+    auto st = db_.cached(inserting ? statements::insertRow(fields) : statements::updateRow(fields));
     if (!st) return st.status();
     if (!inserting) values.emplace_back(currentId());
     if (Status s = st.value()->bind(values); !s) return s;
@@ -196,7 +185,7 @@ Status Recordset::reload() {
 Status Recordset::remove() {
     if (isEmpty()) return Status::Error("没有当前记录，无法删除。");
     cancel();
-    auto st = cached(statements::kDeleteById);
+    auto st = db_.cached(statements::kDeleteById);
     if (!st) return st.status();
     if (Status s = st.value()->bind(1, Value(currentId())); !s) return s;
     if (Status s = st.value()->run(); !s) return s;

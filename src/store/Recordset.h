@@ -81,14 +81,12 @@ private:
     Status moveToIndex(int index);
     void notify();
     int fieldIndex(const std::string& name) const;
-    Result<Statement*> cached(const std::string& sql);
 
     Database& db_;
     std::vector<std::int64_t> ids_;
     std::vector<std::string> names_;
     std::vector<Value> row_;
     std::map<int, Value> pending_;
-    std::map<std::string, Statement> statements_;
     int pos_ = 0;
     bool bof_ = true;
     bool eof_ = true;
