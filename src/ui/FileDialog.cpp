@@ -24,8 +24,9 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, FileDialogPurpose p
                                             const QString& filter, const QString& suggested) {
     // Stateless, and the dialog does not own it: one for the whole run.
     static NameOnlyIconProvider names;
-    // Made on an empty name list so that nothing is listed before the provider is in
-    // place: the model starts reading its folder the moment it has one.
+    // Made on the root folder and moved to the working one only once our provider is in
+    // place: the model starts reading its folder, with Qt's own provider (which opens
+    // every file it lists), the moment it has one.
     auto dialog = std::make_unique<QFileDialog>(parent, caption, QDir::rootPath(), filter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(&names);
