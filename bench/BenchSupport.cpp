@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "memory/AnswerHistory.h"
+#include "memory/LocalCalendar.h"
 #include "store/Database.h"
 
 namespace bramel::bench {
@@ -90,6 +92,43 @@ std::string bankWith(int questions) {
         }
         if (!tx.value()->commit()) throw std::runtime_error("cannot fill the bench bank");
 }
+    std::filesystem::rename(temp, path);
+    std::filesystem::remove(temp + "-wal");
+    std::filesystem::remove(temp + "-shm");
+    return path;
+}
+
+std::string bankWithAnswers(const std::string& name, unsigned seed, const AnswerMoments& moments) {
+    const std::string path = outDir() + "/" + name;
+    if (std::filesystem::exists(path)) return path;
+    const std::string temp = copyOf(bankWith(100000), name + ".tmp");
+    {
+        auto db = openBank(temp);
+        auto tx = Transaction::begin(*db);
+        if (!tx) throw std::runtime_error(tx.message());
+        sqlite3_stmt* append = prepare(db->handle(), statements::kAppendAnswer);
+        std::mt19937 random(seed);
+        const std::int64_t now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(memory::Clock::now().time_since_epoch()).count();
+        for (int id = 1; id <= 100000; ++id) {
+            for (const std::int64_t at : moments(random, now)) {
+                const int grade = random() % 5 == 0 ? 1 : random() % 6 == 0 ? 2 : 3;
+                const std::string time = memory::utcText(memory::Clock::time_point(std::chrono::milliseconds(at)));
+                sqlite3_bind_int(append, 1, id);
+                sqlite3_bind_text(append, 2, time.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(append, 3, grade);
+                sqlite3_bind_text(append, 4, grade == 1 ? "C" : "B", -1, SQLITE_STATIC);
+                sqlite3_bind_int(append, 5, 2000 + static_cast<int>(random() % 20000));
+                sqlite3_bind_int(append, 6, 0);
+                if (sqlite3_step(append) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db->handle()));
+                sqlite3_reset(append);
+            }
+        }
+        sqlite3_finalize(append);
+        must(tx.value()->commit());
+        must(memory::rebuildMemory(*db));
+        must(db->execute("pragma wal_checkpoint(truncate)"));
+    }
     std::filesystem::rename(temp, path);
     std::filesystem::remove(temp + "-wal");
     std::filesystem::remove(temp + "-shm");

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -29,6 +31,12 @@ void report(const std::string& name, double oursMs, double floorMs);
 std::string outDir();
 // A bank of `questions` questions of all four types, made once and reused; returns its path.
 std::string bankWith(int questions);
+// The moments (milliseconds since 1970, in time order) of one question's answers.
+using AnswerMoments = std::function<std::vector<std::int64_t>(std::mt19937& random, std::int64_t nowMs)>;
+// The 100,000-question bank of bankWith with each question answered at `moments`, a
+// fifth wrong and some 模糊, and its memory states rebuilt: made once as bench/out/`name`
+// from a generator seeded with `seed`; returns its path.
+std::string bankWithAnswers(const std::string& name, unsigned seed, const AnswerMoments& moments);
 // Opens the bank at `path`, or throws.
 std::unique_ptr<Database> openBank(const std::string& path);
 // A copy of `bank` in a fresh file (for benchmarks that change the bank).

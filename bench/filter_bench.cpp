@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "BenchSupport.h"
+#include "PaintSeen.h"
 #include "bank/BankGridModel.h"
 #include "bank/BankWindow.h"
 #include "ui/ScriptedPrompter.h"
@@ -32,14 +33,6 @@ int readAll(sqlite3* db, const std::string& sql, const std::string& text) {
     if (bytes == 0) throw std::runtime_error("nothing read");
     return rows;
 }
-
-struct PaintSeen : QObject {
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 }  // namespace
 

@@ -21,50 +21,21 @@ using namespace bramel::bench;
 
 namespace {
 
-constexpr int kQuestions = 100000;
 constexpr int kAnswersEach = 10;
 
 // The 100,000-question bank with ten answers to each over the last year: gaps of a day
-// to a few weeks, now and then two on one day, mostly right. Made once, kept in bench/out.
+// to a few weeks, now and then two on one day.
 std::string bankWithHistory() {
-    const std::string path = outDir() + "/history-1m.db";
-    if (std::filesystem::exists(path)) return path;
-    const std::string temp = copyOf(bankWith(kQuestions), "history-1m.db.tmp");
-    {
-        auto db = openBank(temp);
-        auto tx = Transaction::begin(*db);
-        if (!tx) throw std::runtime_error(tx.message());
-        sqlite3_stmt* append = prepare(db->handle(), statements::kAppendAnswer);
-        std::mt19937 random(17);
-        const std::int64_t now =
-            std::chrono::duration_cast<std::chrono::milliseconds>(memory::Clock::now().time_since_epoch()).count();
-        constexpr std::int64_t kDay = 86'400'000;
-        for (int id = 1; id <= kQuestions; ++id) {
-            std::int64_t at = now - kDay * (200 + random() % 160);
-            for (int n = 0; n < kAnswersEach; ++n) {
-                at += random() % 8 == 0 ? 3'600'000 : kDay * (1 + random() % 20);
-                const int grade = random() % 5 == 0 ? 1 : random() % 6 == 0 ? 2 : 3;
-                const std::string time =
-                    memory::utcText(memory::Clock::time_point(std::chrono::milliseconds(std::min(at, now))));
-                sqlite3_bind_int(append, 1, id);
-                sqlite3_bind_text(append, 2, time.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(append, 3, grade);
-                sqlite3_bind_text(append, 4, grade == 1 ? "C" : "B", -1, SQLITE_STATIC);
-                sqlite3_bind_int(append, 5, 2000 + static_cast<int>(random() % 20000));
-                sqlite3_bind_int(append, 6, 0);
-                if (sqlite3_step(append) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db->handle()));
-                sqlite3_reset(append);
-            }
+    constexpr std::int64_t kDay = 86'400'000;
+    return bankWithAnswers("history-1m.db", 17, [](std::mt19937& random, std::int64_t now) {
+        std::vector<std::int64_t> moments;
+        std::int64_t at = now - kDay * (200 + random() % 160);
+        for (int n = 0; n < kAnswersEach; ++n) {
+            at += random() % 8 == 0 ? 3'600'000 : kDay * (1 + random() % 20);
+            moments.push_back(std::min(at, now));
         }
-        sqlite3_finalize(append);
-        must(tx.value()->commit());
-        must(memory::rebuildMemory(*db));
-        must(db->execute("pragma wal_checkpoint(truncate)"));
-    }
-    std::filesystem::rename(temp, path);
-    std::filesystem::remove(temp + "-wal");
-    std::filesystem::remove(temp + "-shm");
-    return path;
+        return moments;
+    });
 }
 
 struct Window {

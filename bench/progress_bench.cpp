@@ -17,6 +17,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "PaintSeen.h"
 #include "bank/DayChart.h"
 #include "bank/ProgressWidget.h"
 #include "memory/AnswerHistory.h"
@@ -27,60 +28,20 @@ using namespace bramel::bench;
 
 namespace {
 
-constexpr int kQuestions = 100000;
 constexpr int kAnswersEach = 10;
 constexpr int kHistoryDays = 60;
 
 // The 100,000-question bank with ten answers to each at random moments of the last 60
-// days, a fifth of them wrong. Made once, kept in bench/out.
+// days.
 std::string bankWithRecentHistory() {
-    const std::string path = outDir() + "/progress-1m.db";
-    if (std::filesystem::exists(path)) return path;
-    const std::string temp = copyOf(bankWith(kQuestions), "progress-1m.db.tmp");
-    {
-        auto db = openBank(temp);
-        auto tx = Transaction::begin(*db);
-        if (!tx) throw std::runtime_error(tx.message());
-        sqlite3_stmt* append = prepare(db->handle(), statements::kAppendAnswer);
-        std::mt19937 random(60);
-        const std::int64_t now =
-            std::chrono::duration_cast<std::chrono::milliseconds>(memory::Clock::now().time_since_epoch()).count();
-        constexpr std::int64_t kSpan = std::int64_t{kHistoryDays} * 86'400'000;
-        for (int id = 1; id <= kQuestions; ++id) {
-            std::int64_t moments[kAnswersEach];
-            for (auto& m : moments) m = now - static_cast<std::int64_t>(random() % kSpan);
-            std::sort(std::begin(moments), std::end(moments));
-            for (const std::int64_t at : moments) {
-                const int grade = random() % 5 == 0 ? 1 : random() % 6 == 0 ? 2 : 3;
-                const std::string time = memory::utcText(memory::Clock::time_point(std::chrono::milliseconds(at)));
-                sqlite3_bind_int(append, 1, id);
-                sqlite3_bind_text(append, 2, time.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(append, 3, grade);
-                sqlite3_bind_text(append, 4, grade == 1 ? "C" : "B", -1, SQLITE_STATIC);
-                sqlite3_bind_int(append, 5, 2000 + static_cast<int>(random() % 20000));
-                sqlite3_bind_int(append, 6, 0);
-                if (sqlite3_step(append) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db->handle()));
-                sqlite3_reset(append);
-            }
-        }
-        sqlite3_finalize(append);
-        must(tx.value()->commit());
-        must(memory::rebuildMemory(*db));
-        must(db->execute("pragma wal_checkpoint(truncate)"));
-    }
-    std::filesystem::rename(temp, path);
-    std::filesystem::remove(temp + "-wal");
-    std::filesystem::remove(temp + "-shm");
-    return path;
+    constexpr std::int64_t kSpan = std::int64_t{kHistoryDays} * 86'400'000;
+    return bankWithAnswers("progress-1m.db", 60, [](std::mt19937& random, std::int64_t now) {
+        std::vector<std::int64_t> moments(kAnswersEach);
+        for (auto& m : moments) m = now - static_cast<std::int64_t>(random() % kSpan);
+        std::sort(moments.begin(), moments.end());
+        return moments;
+    });
 }
-
-struct PaintSeen : QObject {
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "BenchSupport.h"
+#include "PaintSeen.h"
 #include "bank/CountBarChart.h"
 #include "bank/StatisticsWindow.h"
 #include "ui/ScriptedPrompter.h"
@@ -18,14 +19,6 @@ using namespace bramel;
 using namespace bramel::bench;
 
 namespace {
-
-struct PaintSeen : QObject {
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
 
 // Reads every column of every row of `sql`; returns the rows.
 int readAll(sqlite3* db, const std::string& sql) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 #include "drill/DrillSession.h"
 #include "memory/AnswerHistory.h"
@@ -761,6 +763,8 @@ TEST(Resume, ContinuesTheSameDrillOnAnUnchangedSetAndStartsAfreshOtherwise) {
     ASSERT_TRUE(session.start(random, randomAt5));
     EXPECT_EQ(session.drillSet()->recNo(), 5);
     EXPECT_EQ(*bank.db->rows("select randomid from t order by id"), *keys);
+    // The keys are seeded from the clock's milliseconds: a later millisecond draws others.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(session.restart());
     EXPECT_NE(*bank.db->rows("select randomid from t order by id"), *keys);
     EXPECT_EQ(session.drillSet()->recNo(), 1);
