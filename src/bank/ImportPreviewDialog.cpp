@@ -13,7 +13,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "bank/BankMatch.h"
 #include "bank/ImportPreviewModel.h"
 #include "ui/QtConvert.h"
 
@@ -257,14 +256,16 @@ void Tfrm_imp::startCounting() {
     QThreadPool::globalInstance()->start([link = link_, plan = model_->sharedPlan(), bankPath = context_.db.path()] {
         auto bank = Database::open(bankPath, Database::Access::ReadOnly);
         Result<BankMatch> match = bank ? matchBank(**bank, *plan) : Result<BankMatch>(bank.status());
-        link->post([link, match = std::move(match)] {
-            Tfrm_imp& window = *link->window;
-            window.counting_ = Counting::Done;
-            if (!window.context_.errors.show(match.status(), &window)) return;
-            window.counts_ = QString("新增 %1 条，修改 %2 条，不变 %3 条").arg(match->appended).arg(match->updated).arg(match->unchanged);
-            if (window.rb_update->isChecked()) window.lbl_update->setText(window.counts_);
-        });
+        link->post([link, match = std::move(match)] { link->window->countsReady(match); });
     });
+}
+
+void Tfrm_imp::countsReady(const Result<BankMatch>& match) {
+    counting_ = Counting::Done;
+    // A bank that could not be read is told once; the import itself reads it again.
+    if (context_.errors.show(match.status(), this))
+        counts_ = QString("新增 %1 条，修改 %2 条，不变 %3 条").arg(match->appended).arg(match->updated).arg(match->unchanged);
+    if (rb_update->isChecked()) lbl_update->setText(counts_);
 }
 
 void Tfrm_imp::updateButtons() {

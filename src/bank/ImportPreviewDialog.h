@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "bank/BankMatch.h"
 #include "bank/Importer.h"
 #include "ui/AppContext.h"
 
@@ -71,6 +72,7 @@ private:
     void showSummary();
     void modeChange();
     void startCounting();
+    void countsReady(const Result<BankMatch>& match);
     void updateButtons();
     void fitColumns();
 
