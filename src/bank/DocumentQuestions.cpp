@@ -57,12 +57,13 @@ bool eatAny(string_view& s, const string_view (&prefixes)[N]) {
     return false;
 }
 
+// A question's number, in ASCII or full-width digits ("３．" from a Chinese input method).
 bool eatDigits(string_view& s) {
-    size_t n = 0;
-    while (n < s.size() && n < 5 && s[n] >= '0' && s[n] <= '9') ++n;
-    if (n == 0) return false;
-    s.remove_prefix(n);
-    return true;
+    static constexpr string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                              "０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    int n = 0;
+    while (n < 5 && eatAny(s, kDigits)) ++n;
+    return n > 0;
 }
 
 constexpr string_view kOpenBrackets[] = {"(", "（"};
@@ -96,6 +97,39 @@ bool isChapterLine(string_view line) {
     int n = 0;
     while (eatAny(s, kNumerals)) ++n;
     return n > 0 && eatAny(s, kUnits);
+}
+
+// "二、判断题" "（三）简答题（每题 5 分）" "单项选择题": a line naming the kind of the
+// questions after it. A kind's name must follow the number, as an essay answer counts
+// its points "一、…" "（二）…" too; without a number, only a note in brackets may follow,
+// as "判断题：…" may be a stem.
+bool isSectionLine(string_view line) {
+    static constexpr string_view kNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    static constexpr string_view kAfterNumeral[] = {"、", "．", "."};
+    static constexpr string_view kKinds[] = {"单项选择题", "单选题", "多项选择题", "多选题", "不定项选择题", "选择题",
+                                             "判断题", "是非题", "填空题", "简答题", "问答题", "简述题", "论述题",
+                                             "名词解释", "计算题", "分析题", "案例分析题", "材料分析题", "综合题"};
+    static constexpr string_view kAfterKind[] = {"(", "（", ":", "：", ",", "，", "。"};
+    string_view s = line;
+    bool numbered = false;
+    if (eatAny(s, kOpenBrackets)) {
+        int n = 0;
+        while (eatAny(s, kNumerals)) ++n;
+        if (n == 0 || !eatAny(s, kCloseBrackets)) return false;
+        eat(s, "、");
+        numbered = true;
+    } else if (eatAny(s, kNumerals)) {
+        while (eatAny(s, kNumerals)) {
+        }
+        if (!eatAny(s, kAfterNumeral)) return false;
+        numbered = true;
+    }
+    s = trimmed(s);
+    if (!eatAny(s, kKinds)) return false;
+    if (s.empty()) return true;
+    string_view tail = s;
+    if (eatAny(tail, kOpenBrackets)) return true;
+    return numbered && (blankAt(s, 0) > 0 || eatAny(tail, kAfterKind));
 }
 
 // The option letter (0 for A) of a marker "A." "A、" "A．" "A:" "A：" "A）" "A)" "(A)" "（A）"
@@ -152,7 +186,7 @@ std::vector<Option> optionsOnLine(string_view line, bool pastF) {
     }
 }
 
-// "答案：" "答案:" "【答案】" "正确答案：" "参考答案：" and the explanation's marks: the text after.
+// "答案：" "答案:" "【答案】" "正确答案：" "参考答案：" "答：" and the explanation's marks: the text after.
 std::optional<string_view> afterMark(string_view line, std::initializer_list<string_view> words,
                                      std::initializer_list<string_view> bracketed) {
     for (string_view mark : bracketed) {
@@ -169,7 +203,7 @@ std::optional<string_view> afterMark(string_view line, std::initializer_list<str
 }
 
 std::optional<string_view> answerLine(string_view line) {
-    return afterMark(line, {"答案", "正确答案", "参考答案"}, {"【答案】", "【正确答案】", "【参考答案】"});
+    return afterMark(line, {"答案", "正确答案", "参考答案", "答"}, {"【答案】", "【正确答案】", "【参考答案】"});
 }
 
 std::optional<string_view> explanationLine(string_view line) {
@@ -257,6 +291,8 @@ public:
         if (isChapterLine(text)) {
             finish();
             outline_ = std::string(text);
+        } else if (isSectionLine(text)) {
+            finish();
         } else if (auto explanation = explanationLine(text); explanation && current_) {
             appendTo(current_->explanation, *explanation);
             current_->part = Part::Explanation;

@@ -2,9 +2,12 @@
 // How a document's paragraphs become questions, the way a teacher types a bank:
 //
 //   第一章 总论                  a chapter: a heading, or a line "第…章/节/部分", sets 纲要
-//   1. 题干 …（ B ）             a question: "1." "1、" "1．" "（1）" "(1)" "1)" "第1题"
+//   二、判断题                   a section: a kind of question named, "（二）" too; ends the
+//                                question before it, sets nothing and is no question's text
+//   1. 题干 …（ B ）             a question: "1." "1、" "1．" "（1）" "(1)" "1)" "第1题",
+//                                the number in ASCII or full-width digits
 //   A.北京  B.上海               options A..F, at a line's start or several on one line
-//   答案：B                      "答案：" "【答案】" "正确答案：" "参考答案："
+//   答案：B                      "答案：" "【答案】" "正确答案：" "参考答案：" "答："
 //   解析：…                      "解析：" "【解析】" "答案解析：", up to the next question
 //
 // Each question comes out as the sheet row the spreadsheet import reads (纲要, 题干, 答案,

@@ -49,6 +49,10 @@ TEST(DocumentCorpus, AutomaticNumberingAsLibreOfficeSavesIt) {
 
 TEST(DocumentCorpus, TypedByHand) {
     TempDir dir;
+    // Sections by kind, a full-width question number and an essay's "答：" as a teacher types them.
+    writeFile(dir.file("sections.txt"), "一、单项选择题\n1. 中国的首都是？\nA. 北京 B. 上海 C. 广州 D. 深圳\n答案：A\n"
+                                        "解析：北京是首都。\n二、判断题\n2. 地球是圆的。（√）\n３．全角题号的题目？\n"
+                                        "A. 甲 B. 乙\n答案：B\n三、简答题\n4. 什么是计算机？\n答：一种机器。\n");
     runPython(dir, R"PY(
 import docx
 d = docx.Document()
@@ -63,19 +67,28 @@ for text in ["1、中国最长的河流是哪一条？", "A.长江  B.黄河  C.
              "2、下列城市中，位于北半球的有哪些？", "A.北京\tB.悉尼\tC.伦敦\tD.开普敦", "答案：AC"]:
     d.add_paragraph(text)
 d.save("one-line.docx")
+d = docx.Document()
+for text in open("sections.txt", encoding="utf-8").read().splitlines():
+    d.add_paragraph(text)
+d.save("sections.docx")
 )PY");
     writeFile(dir.file("语文.txt"), *gbk::fromUtf8("第一章 语文\r\n1. “床前明月光”的作者是谁？\r\nA. 李白\r\nB. 杜甫\r\n"
                                                   "答案：A\r\n2. 《红楼梦》的作者是曹雪芹。\r\n答案：对\r\n"));
+    const std::vector<std::string> sections = {
+        "2|0|sections|中国的首都是？|A|北京/上海/广州/深圳|0", "7|2|sections|地球是圆的。（ ）|对|///|0",
+        "8|0|sections|全角题号的题目？|B|甲/乙//|0", "12|3|sections|什么是计算机？|一种机器。|///|0"};
     const struct {
         const char* file;
         std::vector<std::string> questions;
     } cases[] = {
         {"brackets.docx",
          {"3|0|brackets|我国的首都是（ ）。|B|上海/北京/广州/深圳|1", "8|1|brackets|下列属于哺乳动物的是（ ）|AC|鲸/鲨鱼/蝙蝠/企鹅|0",
-          "11|2|brackets|太阳从西边升起。（ ）|错|///|1", "12|2|brackets|水在 0℃ 时会结冰。（ ）|对|///|0"}},
+          "11|2|brackets|太阳从西边升起。（ ）|错|///|0", "12|2|brackets|水在 0℃ 时会结冰。（ ）|对|///|0"}},
         {"one-line.docx",
          {"2|0|第一单元|中国最长的河流是哪一条？|A|长江/黄河/珠江/淮河|0",
           "6|1|第一单元|下列城市中，位于北半球的有哪些？|AC|北京/悉尼/伦敦/开普敦|0"}},
+        {"sections.txt", sections},
+        {"sections.docx", sections},
         {"语文.txt", {"2|0|第一章 语文|“床前明月光”的作者是谁？|A|李白/杜甫//|0", "6|2|第一章 语文|《红楼梦》的作者是曹雪芹。|对|///|0"}},
     };
     for (const auto& c : cases) {

@@ -61,6 +61,10 @@ TEST(DocumentQuestions, EachRuleAlone) {
          "1. 甲\n答案：x\n2、乙\n答案：x\n3．丙\n答案：x\n（4）丁\n答案：x\n(5)戊\n答案：x\n6)己\n答案：x\n第7题 庚\n答案：x",
          {{"文件名", "甲", "x", ""}, {"文件名", "乙", "x", ""}, {"文件名", "丙", "x", ""}, {"文件名", "丁", "x", ""},
           {"文件名", "戊", "x", ""}, {"文件名", "己", "x", ""}, {"文件名", "庚", "x", ""}}},
+        {"full-width digits number a question as ASCII ones do",
+         "2. 地球是圆的。（√）\n３．全角\nA. 甲 B. 乙\n答案：B\n１２、乙\n答案：x\n（３）丁\n答案：x\n第３题 庚\n答案：x",
+         {{"文件名", "地球是圆的。（ ）", "√", ""}, {"文件名", "全角", "B", "", {"甲", "乙"}}, {"文件名", "乙", "x", ""},
+          {"文件名", "丁", "x", ""}, {"文件名", "庚", "x", ""}}},
         {"an automatic number as rendered, tab and all", "1.\t首都？\nA.\t北京\nB.\t上海\n答案：A",
          {{"文件名", "首都？", "A", "", {"北京", "上海"}}}},
         {"every way of marking an option, the mark never kept", "1. q\nA.一\nB、二\nC．三\nD:四\nE）五\n(F)六\n答案：A",
@@ -72,6 +76,8 @@ TEST(DocumentQuestions, EachRuleAlone) {
          {{"文件名", "q", "B", "", {"维生素 C. 缺乏", "钙"}}}},
         {"every answer mark", "1. a\n【答案】B\n2. b\n正确答案：C\n3. c\n参考答案:D\n4. d\n答案 : 对",
          {{"文件名", "a", "B", ""}, {"文件名", "b", "C", ""}, {"文件名", "c", "D", ""}, {"文件名", "d", "对", ""}}},
+        {"an essay's answer after 答：", "1. 什么是计算机？\n答：一种机器。\n2. 简述\n答 : 甲\n乙\n3.\n答题要求：写全\n答案：丙",
+         {{"文件名", "什么是计算机？", "一种机器。", ""}, {"文件名", "简述", "甲\n乙", ""}, {"文件名", "答题要求：写全", "丙", ""}}},
         {"answers in the stem's last bracket pair",
          "1. 首都是（ B ）。\nA.上海\nB.北京\n2. 直辖市有(A, c)\nA.京\nB.冀\nC.沪\n3. 地球是圆的。（√）\n"
          "4. 长度(单位：米)是多少？\n5. 括号（A）在前，答案行在后（B）\n答案：A",
@@ -90,6 +96,16 @@ TEST(DocumentQuestions, EachRuleAlone) {
          "1. a\n答案：x\n# 总论\n2. b\n答案：x\n第二章 细则\n3. c\n答案：x\n第3节\n4. d\n答案：x\n第一部分 综合\n5. e\n答案：x",
          {{"文件名", "a", "x", ""}, {"总论", "b", "x", ""}, {"第二章 细则", "c", "x", ""}, {"第3节", "d", "x", ""},
           {"第一部分 综合", "e", "x", ""}}},
+        {"a section line ends the question before it and is nobody's text",
+         "第一章 总论\n一、单项选择题\n1. 首都？\nA. 北京 B. 上海\n答案：A\n解析：北京是首都。\n二、判断题\n2. 圆的。（√）\n"
+         "（三）简答题（每题 5 分）\n3. 简述\n答：甲\n四．名词解释\n4. 乙\n答案：丙\n多选题\n5. 丁\n答案：对\n"
+         "六、 案例分析题：共 20 分\n6. 戊\n答案：己",
+         {{"第一章 总论", "首都？", "A", "北京是首都。", {"北京", "上海"}}, {"第一章 总论", "圆的。（ ）", "√", ""},
+          {"第一章 总论", "简述", "甲", ""}, {"第一章 总论", "乙", "丙", ""}, {"第一章 总论", "丁", "对", ""},
+          {"第一章 总论", "戊", "己", ""}}},
+        {"points of an answer and stems that name a kind are no section lines",
+         "1. 简述学习方法\n答：\n一、要有目标\n（二）要有计划\n三、判断题要细心\n2.\n判断题：说法对吗？\n答案：对",
+         {{"文件名", "简述学习方法", "一、要有目标\n（二）要有计划\n三、判断题要细心", ""}, {"文件名", "判断题：说法对吗？", "对", ""}}},
         {"a stem over several lines; blank paragraphs change nothing", "1.\n下列说法\n\n正确的是\nA.甲\n\nB.乙\n答案：A",
          {{"文件名", "下列说法\n正确的是", "A", "", {"甲", "乙"}}}},
     };
@@ -105,8 +121,8 @@ TEST(DocumentQuestions, WarnsWhereTheReadingIsAGuess) {
          {{"文件名", "q", "C", "", {"x", "y", "z"}, {"B 重复"}}}},
         {"letters out of order: options by their letters", "1. q\nA.x\nC.z\nB.y\n答案：C",
          {{"文件名", "q", "C", "", {"x", "y", "z"}, {"顺序不对：A、C、B"}}}},
-        {"a title and a section line belong to no question", "期末复习\n一、单项选择题\n1. q\n答案：对",
-         {{"文件名", "q", "对", "", {}, {"不属于任何题目"}}}},
+        {"a title belongs to no question; the section line after it is not told of", "期末复习\n一、单项选择题\n1. q\n答案：对",
+         {{"文件名", "q", "对", "", {}, {"“期末复习”不属于任何题目"}}}},
         {"text after a choice answer is told of on the next question", "1. q\nA.x\nB.y\n答案：A\n（本题 2 分）\n2. r\n答案：对",
          {{"文件名", "q", "A", "", {"x", "y"}}, {"文件名", "r", "对", "", {}, {"不属于任何题目"}}}},
     };
