@@ -41,6 +41,9 @@ private:
         std::int64_t offsetSeconds = 0;
         bool wholeDay = false;  // the offset is the same at the day's first and last second
     };
+    // The slot of UTC day `utcDay`, filled when it held another day.
+    Slot& slotFor(std::int64_t utcDay);
+
     Slot slots_[1024];
 };
 

@@ -312,6 +312,13 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path, Access
     }
 }
 
+Result<std::unique_ptr<Database>> Database::openReader() const {
+    // Without SQLite's per-call lock: the reader never leaves its thread, and a replay of
+    // a million rows would otherwise take and release it several million times.
+    return Connector::connect(fileUri(path_, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                              path_, Status::Error(kOpenedForReadingText, Status::Kind::ReadOnly));
+}
+
 Database::~Database() {
     cached_.clear();  // finalized before the connection goes
     sqlite3_close_v2(db_);
