@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -167,36 +168,65 @@ Status readHistory(Database& source, AnswerQueue& out) {
     return Status::Ok();
 }
 
-// Replays each question's answers as they come from `in` and writes its state with
-// kWriteMemory on `write`.
-Status replayAndWrite(Database& db, Statement& write, AnswerQueue& in, double retention) {
+// A replayed state waiting to be written.
+struct ReplayedState {
+    std::int64_t id = 0;
+    QuestionMemory memory;
+    std::string due;
+};
+
+// Binds `state` for kWriteMemory's parameters from `first` on (bindMemory's order).
+void bindState(sqlite3_stmt* st, int first, const ReplayedState& state) {
+    const QuestionMemory& m = state.memory;
+    sqlite3_bind_int64(st, first, state.id);
+    sqlite3_bind_int(st, first + 1, m.answers);
+    sqlite3_bind_double(st, first + 2, m.state.stability);
+    sqlite3_bind_double(st, first + 3, m.state.difficulty);
+    sqlite3_bind_text(st, first + 4, m.lastTime.data(), static_cast<int>(m.lastTime.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, first + 5, state.due.data(), static_cast<int>(state.due.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, first + 6, m.everForgot ? 1 : 0);
+    sqlite3_bind_int(st, first + 7, m.sinceForgot);
+}
+
+// States are written many to a statement: run once per state, the statement cost more
+// than the row it wrote.
+constexpr int kStatesPerWrite = 64;
+
+// Replays each question's answers as they come from `in` and writes its state.
+Status replayAndWrite(Database& db, AnswerQueue& in, double retention) {
+    auto many = Statement::prepare(db, statements::writeMemoryRows(kStatesPerWrite));
+    if (!many) return many.status();
+    auto one = Statement::prepare(db, statements::kWriteMemory);
+    if (!one) return one.status();
+    const auto run = [&](sqlite3_stmt* st) -> Status {
+        const int done = sqlite3_step(st);
+        sqlite3_reset(st);
+        return done == SQLITE_DONE ? Status::Ok() : db.lastFailure();
+    };
+
     const Fsrs6& model = defaultModel();
     clearUpperVectorState();
     std::int64_t current = 0;
     QuestionMemory memory;
-    // Raw binds in kWriteMemory's order (bindMemory's): they run once per question.
-    sqlite3_stmt* out = write.raw();
-    const auto flush = [&]() -> Status {
+    std::array<ReplayedState, kStatesPerWrite> pending;
+    int waiting = 0;
+    const auto settle = [&]() -> Status {
         if (memory.answers == 0) return Status::Ok();
         memory.settle(model, retention);
-        const std::string due = dayText(memory.dueDay);
-        sqlite3_bind_int64(out, 1, current);
-        sqlite3_bind_int(out, 2, memory.answers);
-        sqlite3_bind_double(out, 3, memory.state.stability);
-        sqlite3_bind_double(out, 4, memory.state.difficulty);
-        sqlite3_bind_text(out, 5, memory.lastTime.data(), static_cast<int>(memory.lastTime.size()), SQLITE_STATIC);
-        sqlite3_bind_text(out, 6, due.data(), static_cast<int>(due.size()), SQLITE_STATIC);
-        sqlite3_bind_int(out, 7, memory.everForgot ? 1 : 0);
-        sqlite3_bind_int(out, 8, memory.sinceForgot);
-        const int done = sqlite3_step(out);
-        sqlite3_reset(out);
-        return done == SQLITE_DONE ? Status::Ok() : db.lastFailure();
+        ReplayedState& state = pending[static_cast<size_t>(waiting++)];
+        state.id = current;
+        state.memory = memory;  // into the buffers the last round left
+        state.due = dayText(memory.dueDay);
+        if (waiting < kStatesPerWrite) return Status::Ok();
+        waiting = 0;
+        for (int i = 0; i < kStatesPerWrite; ++i) bindState(many->raw(), 1 + 8 * i, pending[static_cast<size_t>(i)]);
+        return run(many->raw());
     };
     std::vector<ReadAnswer> batch;
     while (in.pop(batch)) {
         for (const ReadAnswer& answer : batch) {
             if (answer.questionId != current) {
-                if (Status s = flush(); !s) return s;
+                if (Status s = settle(); !s) return s;
                 current = answer.questionId;
                 memory.answers = 0;  // keeps lastTime's buffer for the next question
                 memory.everForgot = false;
@@ -205,7 +235,12 @@ Status replayAndWrite(Database& db, Statement& write, AnswerQueue& in, double re
             memory.fold(model, answer.grade, std::string_view(answer.time, sizeof answer.time), answer.day);
         }
     }
-    return flush();
+    if (Status s = settle(); !s) return s;
+    for (int i = 0; i < waiting; ++i) {
+        bindState(one->raw(), 1, pending[static_cast<size_t>(i)]);
+        if (Status s = run(one->raw()); !s) return s;
+    }
+    return Status::Ok();
 }
 
 }  // namespace
@@ -253,8 +288,6 @@ Status rebuildMemory(Database& db, double retention) {
     // kept up a hundred thousand times over (which took longer than the replay itself).
     for (const char* sql : {statements::kClearMemory, statements::kDropDueIndex})
         if (Status s = db.execute(sql); !s) return s;
-    auto write = Statement::prepare(db, statements::kWriteMemory);
-    if (!write) return write.status();
 
     // The history is read on a second connection and thread while this one replays it
     // and writes the states. That read begins after this transaction took the write
@@ -265,7 +298,7 @@ Status rebuildMemory(Database& db, double retention) {
     Status written = Status::Ok();
     {
         std::jthread reading([&] { answers.finish(readHistory(**reader, answers)); });
-        written = replayAndWrite(db, *write, answers, retention);
+        written = replayAndWrite(db, answers, retention);
         if (!written) answers.stop();
     }
     reader->reset();
