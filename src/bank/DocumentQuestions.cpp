@@ -1,5 +1,6 @@
 #include "bank/DocumentQuestions.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,19 +12,25 @@ namespace {
 
 using std::string_view;
 
-// Blanks a typist uses: ASCII spaces and controls, the ideographic space, no-break space.
+// Blanks a typist uses: ASCII spaces and controls, the ideographic space (E3 80 80),
+// the no-break space (C2 A0). Compared byte by byte: the option rules ask at every
+// position of a line.
 size_t blankAt(string_view s, size_t i) {
     if (i >= s.size()) return 0;
-    if (static_cast<unsigned char>(s[i]) <= 0x20) return 1;
-    if (s.substr(i, 3) == "\u3000") return 3;
-    if (s.substr(i, 2) == "\u00A0") return 2;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c <= 0x20) return 1;
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (c == 0xE3 && i + 3 <= s.size() && at(1) == 0x80 && at(2) == 0x80) return 3;
+    if (c == 0xC2 && i + 2 <= s.size() && at(1) == 0xA0) return 2;
     return 0;
 }
 
 size_t blankBefore(string_view s, size_t end) {
-    if (end >= 1 && static_cast<unsigned char>(s[end - 1]) <= 0x20) return 1;
-    if (end >= 3 && s.substr(end - 3, 3) == "\u3000") return 3;
-    if (end >= 2 && s.substr(end - 2, 2) == "\u00A0") return 2;
+    if (end == 0) return 0;
+    const auto back = [&](size_t k) { return static_cast<unsigned char>(s[end - k]); };
+    if (back(1) <= 0x20) return 1;
+    if (back(1) == 0x80 && end >= 3 && back(2) == 0x80 && back(3) == 0xE3) return 3;
+    if (back(1) == 0xA0 && end >= 2 && back(2) == 0xC2) return 2;
     return 0;
 }
 
@@ -33,8 +40,12 @@ string_view trimmed(string_view s) {
     return s;
 }
 
+// Every line is tried against some twenty marks, nearly all of which differ at the
+// first byte: a plain loop stops there, where a call to compare would not.
 bool eat(string_view& s, string_view prefix) {
-    if (s.substr(0, prefix.size()) != prefix) return false;
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (s[i] != prefix[i]) return false;
     s.remove_prefix(prefix.size());
     return true;
 }
@@ -228,7 +239,12 @@ std::string quoted(string_view text) {
 
 class QuestionReader {
 public:
-    explicit QuestionReader(std::string outline) : outline_(std::move(outline)) {}
+    QuestionReader(std::string outline, size_t paragraphs) : outline_(std::move(outline)) {
+        // Seldom more questions than paragraphs: the room is claimed once (up to a
+        // bound a real bank stays within), and pages no question reaches are never touched.
+        constexpr size_t kMostReserved = size_t{1} << 18;
+        out_.questions.reserve(std::min(paragraphs, kMostReserved));
+    }
 
     void heading(string_view text) {
         if (text.empty()) return;
@@ -279,7 +295,8 @@ private:
     enum class Part { Stem, Options, Answer, Explanation };
     struct Building {
         int paragraph;
-        std::string firstLine;
+        // A view of the paragraph's text, which outlives the reading.
+        string_view firstLine;
         bool numbered;
         std::string stem;
         std::vector<Option> options;
@@ -293,7 +310,7 @@ private:
     }
 
     void begin(int paragraph, string_view line, bool numbered, string_view stem) {
-        current_ = Building{paragraph, std::string(line), numbered, std::string(stem), {}, {}, {}, Part::Stem};
+        current_ = Building{paragraph, line, numbered, std::string(stem), {}, {}, {}, Part::Stem};
     }
 
     void setAnswer(string_view answer) {
@@ -385,7 +402,7 @@ private:
     }
 
     void unreadable(const Building& q, std::string reason) {
-        out_.unreadable.push_back({q.paragraph, q.firstLine, std::move(reason)});
+        out_.unreadable.push_back({q.paragraph, std::string(q.firstLine), std::move(reason)});
     }
 
     std::string outline_;
@@ -397,7 +414,7 @@ private:
 }  // namespace
 
 DocumentQuestions readDocumentQuestions(const DocumentParagraphs& paragraphs, const std::string& fileOutline) {
-    QuestionReader reader(fileOutline);
+    QuestionReader reader(fileOutline, paragraphs.size());
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         const std::string& text = paragraphs[i].text;

@@ -135,13 +135,15 @@ public:
             const std::size_t at = static_cast<std::size_t>(lt - buffer_.data());
             if (at > pos_ && !text(pos_, at)) return failure();
             pos_ = at;
-            std::size_t end = 0;
-            while ((end = markupEnd()) == 0) {
-                if (!error_.empty()) return failure();
-                if (atEnd_) return failure("文档在标记中间结束");
-                fill();
+            std::size_t end = plainTag();
+            if (end == 0) {
+                while ((end = markupEnd()) == 0) {
+                    if (!error_.empty()) return failure();
+                    if (atEnd_) return failure("文档在标记中间结束");
+                    fill();
+                }
+                if (!markup(end)) return failure();
             }
-            if (!markup(end)) return failure();
             pos_ = end;
             if (Status s = handler_.status(); !s) return s;
         }
@@ -196,6 +198,66 @@ private:
         if (!decodeEntities(run, decoded_)) return fail("未知的实体或字符引用");
         handler_.text(decoded_);
         return true;
+    }
+
+    // The tags nearly every part is made of, read in one pass: a start tag whose
+    // attribute values are quoted and free of entities, or an end tag, held whole by
+    // the buffer. The index just past the tag once handled; 0 for anything else (a
+    // declaration, a comment, a tag cut by the buffer's end, an entity, any fault),
+    // which is left untouched to the general way (markupEnd, then markup): it reads
+    // the same tags to the same events, and says what is wrong.
+    std::size_t plainTag() {
+        const char* const stop = buffer_.data() + size_;
+        const char* p = buffer_.data() + pos_ + 1;
+        if (p >= stop || *p == '?' || *p == '!') return 0;
+        const bool endTag = *p == '/';
+        if (endTag) ++p;
+        const char* const nameStart = p;
+        while (p < stop && is(*p, kNameByte)) ++p;
+        if (p == nameStart || p == stop) return 0;
+        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+        if (endTag) {
+            while (p < stop && isSpace(*p)) ++p;
+            if (p == stop || *p != '>' || open_.empty() || open_.innermost() != name) return 0;
+            open_.pop();
+            handler_.end(localPart(name));
+            return static_cast<std::size_t>(p + 1 - buffer_.data());
+        }
+        if (open_.empty() && sawRoot_) return 0;
+        attributes_.clear();
+        if (!values_.empty()) values_.clear();
+        while (*p != '>' && *p != '/') {
+            if (!isSpace(*p)) return 0;
+            while (p < stop && isSpace(*p)) ++p;
+            if (p == stop) return 0;
+            if (*p == '>' || *p == '/') break;
+            const char* const attributeStart = p;
+            while (p < stop && is(*p, kNameByte)) ++p;
+            if (p == attributeStart || p + 1 >= stop || *p != '=' || (p[1] != '"' && p[1] != '\'')) return 0;
+            const std::string_view attribute(attributeStart, static_cast<std::size_t>(p - attributeStart));
+            const char quote = p[1];
+            p += 2;
+            const auto* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(stop - p)));
+            if (!close || close + 1 == stop) return 0;
+            const std::string_view value(p, static_cast<std::size_t>(close - p));
+            bool ascii = true;
+            for (char c : value) {
+                if (c == '&') return 0;
+                ascii &= static_cast<unsigned char>(c) < 0x80;
+            }
+            if (!ascii && !celltext::isValidUtf8(value)) return 0;
+            p = close + 1;
+            if (attribute[0] == 'x' && (attribute == "xmlns" || attribute.compare(0, 6, "xmlns:") == 0)) continue;
+            attributes_.push_back({localPart(attribute), value});
+        }
+        const bool empty = *p == '/';
+        if (empty && (++p == stop || *p != '>')) return 0;
+        if (!empty && open_.depth() >= kMaxDepth) return 0;
+        sawRoot_ = true;
+        handler_.start(XmlElement(localPart(name), attributes_));
+        if (empty) handler_.end(localPart(name));
+        else open_.push(name);
+        return static_cast<std::size_t>(p + 1 - buffer_.data());
     }
 
     // The index just past the markup at pos_, or 0 when the buffer does not hold all of it.
@@ -288,12 +350,15 @@ private:
             const char quote = body[i++];
             // Values are short: a plain loop beats calls to search them.
             std::size_t close = i;
-            bool entities = false;
-            for (; close < body.size() && body[close] != quote; ++close) entities |= body[close] == '&';
+            bool entities = false, ascii = true;
+            for (; close < body.size() && body[close] != quote; ++close) {
+                entities |= body[close] == '&';
+                ascii &= static_cast<unsigned char>(body[close]) < 0x80;
+            }
             if (close == body.size()) return fail("属性值缺少引号");
             std::string_view value = body.substr(i, close - i);
             i = close + 1;
-            if (!celltext::isValidUtf8(value)) return fail("属性值不是 UTF-8 编码");
+            if (!ascii && !celltext::isValidUtf8(value)) return fail("属性值不是 UTF-8 编码");
             if (entities) {
                 values_.emplace_back();
                 if (!decodeEntities(value, values_.back())) return fail("未知的实体或字符引用");

@@ -13,7 +13,7 @@ namespace bramel {
 namespace {
 
 // Parts this large are inflated a few chunks ahead of their parse (ReadAhead.h).
-constexpr zip_uint64_t kReadAheadFrom = zip_uint64_t{1} << 20;
+constexpr std::size_t kReadAheadFrom = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -45,6 +45,12 @@ std::optional<std::string> ZipPackage::find(const std::string& name) const {
     return stored ? std::optional<std::string>(stored) : std::nullopt;
 }
 
+std::optional<std::size_t> ZipPackage::recordedSize(const std::string& name) const {
+    zip_stat_t stat;
+    if (zip_stat(archive_, name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    return static_cast<std::size_t>(stat.size);
+}
+
 Result<std::string> ZipPackage::read(const std::string& name, std::size_t limit) const {
     zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
     if (!file) return Status::Error("缺少部件 " + name);
@@ -70,9 +76,8 @@ Result<std::string> ZipPackage::read(const std::string& name, std::size_t limit)
 Status ZipPackage::parseXml(const std::string& name, XmlHandler& handler, std::size_t limit) const {
     zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
     if (!file) return Status::Error("缺少部件 " + name);
-    zip_stat_t stat;
-    const bool large = zip_stat(archive_, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-                       stat.size >= kReadAheadFrom;
+    const auto size = recordedSize(name);
+    const bool large = size && *size >= kReadAheadFrom;
     std::size_t inflated = 0;
     bool tooLarge = false;
     auto inflate = [&](char* buffer, std::size_t size) -> long {

@@ -21,6 +21,9 @@ public:
 
     // The part's name as stored, found exactly or else without regard to case.
     std::optional<std::string> find(const std::string& name) const;
+    // What the part inflates to, as the package records it; nullopt when it does not.
+    // Only a hint for sizing buffers: a damaged package may record anything.
+    std::optional<std::size_t> recordedSize(const std::string& name) const;
     // A small part's whole text (at most `limit` bytes).
     Result<std::string> read(const std::string& name, std::size_t limit = 64u << 20) const;
     // What a part may inflate to. A few megabytes of zip can inflate to gigabytes: the

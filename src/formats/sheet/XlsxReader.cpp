@@ -427,6 +427,9 @@ Result<std::unique_ptr<WorkbookReader>> readXlsx(const ZipPackage& package) {
     SharedStringsHandler shared(grid);
     if (const Relationship* r = rels->ofType("/sharedStrings")) {
         if (const auto stored = package.find(resolvePartPath(workbookPart, r->target))) {
+            // The strings' text is never longer than their part: one arena of that size
+            // spares the copies and fresh pages of an arena doubled again and again.
+            if (const auto size = package.recordedSize(*stored)) grid.reserveText(*size);
             if (Status s = package.parseXml(*stored, shared, ZipPackage::kMaxCellsPart); !s) return s;
         }
     }

@@ -71,6 +71,33 @@ TEST(XmlStream, SameEventsWhateverTheChunks) {
     }
 }
 
+// Most tags are read in one pass and the others the general way; a chunk of one byte
+// cuts every tag, which sends them all the general way. Both must read every shape of
+// tag to the same events.
+TEST(XmlStream, EveryShapeOfTagReadsTheSameEitherWay) {
+    const struct {
+        const char* label;
+        std::string doc;
+        const char* events;
+    } cases[] = {
+        {"blanks around =", "<a r = \"1\" t\n=\n'2'/>", "<a r=1 t=2></a>"},
+        {"blank before />", "<a r=\"1\" />", "<a r=1></a>"},
+        {"blanks in end tags", "<a><b r=\"中\"></b \n></a >", "<a><b r=中></b></a>"},
+        {"prefixes and namespaces", "<x:a xmlns:x=\"u\" xmlns=\"v\" x:r=\"1\"/>", "<a r=1></a>"},
+        {"> and < in a value", "<a r=\"x>y<z\" t='\"'/>", "<a r=x>y<z t=\"></a>"},
+        {"an entity in one value", "<a r=\"1&amp;2\" t=\"3\"/>", "<a r=1&2 t=3></a>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{65536}}) {
+            Trace trace;
+            const Status s = parse(c.doc, chunk, trace);
+            ASSERT_TRUE(s) << s.message();
+            EXPECT_EQ(trace.events, c.events);
+        }
+    }
+}
+
 TEST(XmlStream, BrokenDocumentsAreRefused) {
     const struct {
         const char* label;
@@ -92,6 +119,12 @@ TEST(XmlStream, BrokenDocumentsAreRefused) {
         {"invalid UTF-8 attribute", "<a r=\"\xFF\"/>", "UTF-8"},
         {"UTF-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "UTF-8"},
         {"less-than inside a tag", "<a <b>", "<"},
+        {"nested too deep", [] {
+             std::string doc;
+             for (int i = 0; i < 257; ++i) doc += "<a>";
+             return doc;
+         }(), "嵌套"},
+        {"a slash inside a tag", "<a/ >", "属性"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
