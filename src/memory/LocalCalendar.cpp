@@ -130,12 +130,16 @@ std::string dayText(std::int64_t day) { return dateOf(civilFromDays(day)); }
 LocalCalendar::LocalCalendar() { tzset(); }
 
 LocalCalendar::Slot& LocalCalendar::slotFor(std::int64_t utcDay) {
-    Slot& slot = slots_[static_cast<std::uint64_t>(utcDay) % std::size(slots_)];
-    if (slot.utcDay != utcDay) {
-        const std::int64_t first = offsetAt(utcDay * kSecondsPerDay);
-        slot = {utcDay, first, first == offsetAt(utcDay * kSecondsPerDay + kSecondsPerDay - 1)};
+    Slot* slot = &slots_[static_cast<std::uint64_t>(utcDay) % slots_.size()];
+    if (slot->utcDay != utcDay && slot->utcDay != kNoDay && slots_.size() < kManySlots) {
+        slots_.assign(kManySlots, Slot{});
+        slot = &slots_[static_cast<std::uint64_t>(utcDay) % kManySlots];
     }
-    return slot;
+    if (slot->utcDay != utcDay) {
+        const std::int64_t first = offsetAt(utcDay * kSecondsPerDay);
+        *slot = {utcDay, first, first == offsetAt(utcDay * kSecondsPerDay + kSecondsPerDay - 1)};
+    }
+    return *slot;
 }
 
 std::int64_t LocalCalendar::dayOf(std::int64_t millis) {
