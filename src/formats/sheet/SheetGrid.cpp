@@ -37,6 +37,30 @@ void SheetGrid::set(int row, int column, Text text) {
     rows_.back().cells[static_cast<size_t>(column - 1)] = text;
 }
 
+Status SheetGrid::adoptRows(SheetGrid&& sheet, const std::function<Result<Text>(Text)>& resolve) {
+    // Text t (1..) of `sheet` becomes text t + offset here.
+    const auto offset = static_cast<Text>(starts_.size() - 2);
+    const std::size_t base = arena_.size();
+    arena_.append(sheet.arena_);
+    for (std::size_t t = 2; t < sheet.starts_.size(); ++t) starts_.push_back(base + sheet.starts_[t]);
+    for (Row& row : sheet.rows_) {
+        for (Text& cell : row.cells) {
+            if (cell == 0) continue;
+            if (!(cell & kPending)) {
+                cell += offset;
+                continue;
+            }
+            auto resolved = resolve(cell & ~kPending);
+            if (!resolved) return resolved.status();
+            cell = *resolved;
+        }
+    }
+    rows_ = std::move(sheet.rows_);
+    sorted_ = sheet.sorted_;
+    lastFound_ = 0;
+    return Status::Ok();
+}
+
 void SheetGrid::sortRows() const {
     std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
     std::size_t kept = 0;
