@@ -20,6 +20,11 @@ std::string_view SheetGrid::text(Text t) const {
     return std::string_view(arena_).substr(starts_[t], starts_[t + 1] - starts_[t]);
 }
 
+std::size_t SheetGrid::rowCount() const {
+    if (!sorted_) sortRows();  // merges the parts of a row written in pieces
+    return rows_.size();
+}
+
 Status SheetGrid::room() const {
     const std::size_t used = arena_.capacity() + starts_.capacity() * sizeof(std::size_t) + rows_.capacity() * sizeof(Row);
     if (used <= kMaxBytes) return Status::Ok();

@@ -38,6 +38,8 @@ public:
     // The text at 1-based (row, column); empty outside the stored cells.
     std::string_view cell(int row, int column) const;
     std::string_view text(Text t) const;
+    // The rows holding at least one stored cell.
+    std::size_t rowCount() const;
     // Ok while the grid is within kMaxBytes; readers ask after each cell they store.
     Status room() const;
     // Takes the rows of `sheet`, a grid read apart from this one, which has no rows:
