@@ -19,17 +19,17 @@ QString oneLine(QString text) {
 
 void ImportPreviewModel::append(ImportPlan&& part) {
     if (part.questions.empty()) {
-        plan_.append(std::move(part));
+        plan_->append(std::move(part));
         return;
     }
     const int first = rowCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(part.questions.size()) - 1);
-    plan_.append(std::move(part));
+    plan_->append(std::move(part));
     endInsertRows();
 }
 
 int ImportPreviewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(plan_.questions.size());
+    return parent.isValid() ? 0 : static_cast<int>(plan_->questions.size());
 }
 
 int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
@@ -57,7 +57,7 @@ QString ImportPreviewModel::text(const ReadQuestion& read, int column) const {
 
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount) return {};
-    const ReadQuestion& read = plan_.questions[static_cast<size_t>(index.row())];
+    const ReadQuestion& read = plan_->questions[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole: return oneLine(text(read, index.column()));
     case Qt::ToolTipRole: return text(read, index.column());

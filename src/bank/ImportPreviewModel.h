@@ -4,6 +4,8 @@
 // goes on; what it holds is exactly what the import writes.
 #include <QAbstractTableModel>
 
+#include <memory>
+
 #include "bank/ImportPlan.h"
 
 namespace bramel {
@@ -14,11 +16,15 @@ public:
     enum Column { col_pos, col_type, col_gy, col_tm, col_da, col_A, col_B, col_C, col_D, col_E, col_F, col_jx,
                   col_warn, kColumnCount };
 
-    explicit ImportPreviewModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit ImportPreviewModel(QObject* parent = nullptr)
+        : QAbstractTableModel(parent), plan_(std::make_shared<ImportPlan>()) {}
 
     // Adds a later stretch of the same reading.
     void append(ImportPlan&& part);
-    const ImportPlan& plan() const { return plan_; }
+    const ImportPlan& plan() const { return *plan_; }
+    // The plan for work on another thread once the reading has ended, when it no longer
+    // changes: it stays alive for that work even when the preview is closed first.
+    std::shared_ptr<const ImportPlan> sharedPlan() const { return plan_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -28,7 +34,7 @@ public:
 private:
     QString text(const ReadQuestion& read, int column) const;
 
-    ImportPlan plan_;
+    std::shared_ptr<ImportPlan> plan_;
 };
 
 }  // namespace bramel

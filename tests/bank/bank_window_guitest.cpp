@@ -474,14 +474,23 @@ void BankWindowTest::updateCountsNewChangedAndUnchangedAndKeepsTheRecord() {
     h.open();
     const std::string path = h.workbook("again.csv", "一,q1,ABC,,A.甲乙丙,B.乙,C.丙,D.丁\n一,q2,答,,,,,\n一,q9,对,,,,,\n");
     h.prompter.fileAnswers = {QString::fromStdString(path)};
-    QString counts;
+    QStringList counts;
     h.whenOpen<Tfrm_imp>([&](Tfrm_imp& preview) {
         preview.rb_update->click();
-        counts = preview.lbl_update->text();
+        // The click returns before the bank is read: the counts come from another thread.
+        counts << preview.lbl_update->text();
+        QElapsedTimer clock;
+        clock.start();
+        while (preview.lbl_update->text() == counts[0] && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        counts << preview.lbl_update->text();
+        preview.rb_append->click();
+        preview.rb_update->click();  // worked out once
+        counts << preview.lbl_update->text();
         preview.btn_ok->click();
     });
     h.trigger("btn_imp_xls");
-    QCOMPARE(counts, QString("新增 1 条，修改 1 条，不变 1 条"));
+    QCOMPARE(counts, QStringList({"正在与题库比对…", "新增 1 条，修改 1 条，不变 1 条", "新增 1 条，修改 1 条，不变 1 条"}));
     QCOMPARE(h.prompter.informed, QStringList({"已成功导入 2 条记录！（新增 1 条，更新 1 条，1 条未变）"}));
     const auto rows = h.bank.db->rows("select id,答案,收藏,标记,coalesce(答题状态,'-') from t order by id");
     QVERIFY(rows);
