@@ -1,5 +1,6 @@
 #include "bank/Importer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "bank/BankMatch.h"
@@ -122,6 +123,11 @@ ImportReport readAll(const std::string& path, const std::string& bankPath, const
     // A workbook refused for its size was never read: no sheet row to name.
     if (!reader && reader.status().kind() == Status::Kind::TooLarge) return failure(-1, reader.message());
     if (!reader) return ImportReport::unreadable(reader.message());
+    // Room for every question at once, as many as the sheet has rows at most (up to a
+    // bound a real bank stays within): growing it step by step touched twice the memory
+    // and moved every question again each time.
+    constexpr std::size_t kMostReserved = std::size_t{1} << 18;
+    plan.questions.reserve(std::min((*reader)->source().sheet().rowsHeld(), kMostReserved));
     while ((*reader)->readMore(plan, kReadStretch)) row = plan.questions.empty() ? row : plan.questions.back().position;
     if ((*reader)->stopped()) return failureAt(plan, plan.unreadable.back().paragraph, plan.unreadable.back().reason);
     if (!plan.unreadable.empty() && !options.skipUnreadable) {

@@ -31,6 +31,7 @@ public:
         return q && column >= 1 && column <= 10 ? std::string_view(q->cells[static_cast<size_t>(column - 1)]) : "";
     }
     const std::string& sheetName() const override { return name_; }
+    std::size_t rowsHeld() const override { return questions_.size() + 1; }
     const DocumentQuestion* at(int row) const {
         const long index = static_cast<long>(row) - 2;
         return index >= 0 && index < static_cast<long>(questions_.size()) ? &questions_[static_cast<size_t>(index)] : nullptr;

@@ -32,7 +32,7 @@ Result<std::unique_ptr<ZipPackage>> ZipPackage::open(const std::string& path) {
         zip_error_fini(&z);
         return Status::Error("压缩包已损坏或不完整（" + message + "）");
     }
-    return std::unique_ptr<ZipPackage>(new ZipPackage(archive));
+    return std::unique_ptr<ZipPackage>(new ZipPackage(archive, path));
 }
 
 ZipPackage::~ZipPackage() { zip_discard(archive_); }

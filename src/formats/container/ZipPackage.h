@@ -15,6 +15,9 @@ class ZipPackage {
 public:
     // Fails when the file is no readable zip (a truncated one included).
     static Result<std::unique_ptr<ZipPackage>> open(const std::string& path);
+    // The same file opened once more. One package must not be read by two threads at
+    // once; each of two may read its own.
+    Result<std::unique_ptr<ZipPackage>> openAgain() const { return open(path_); }
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
@@ -36,8 +39,9 @@ public:
     Status parseXml(const std::string& name, XmlHandler& handler, std::size_t limit) const;
 
 private:
-    explicit ZipPackage(zip* archive) : archive_(archive) {}
+    ZipPackage(zip* archive, std::string path) : archive_(archive), path_(std::move(path)) {}
     zip* archive_;
+    std::string path_;
 };
 
 }  // namespace bramel

@@ -20,6 +20,11 @@ std::string_view SheetGrid::text(Text t) const {
     return std::string_view(arena_).substr(starts_[t], starts_[t + 1] - starts_[t]);
 }
 
+std::size_t SheetGrid::rowCount() const {
+    if (!sorted_) sortRows();  // merges the parts of a row written in pieces
+    return rows_.size();
+}
+
 Status SheetGrid::room() const {
     const std::size_t used = arena_.capacity() + starts_.capacity() * sizeof(std::size_t) + rows_.capacity() * sizeof(Row);
     if (used <= kMaxBytes) return Status::Ok();
@@ -35,6 +40,30 @@ void SheetGrid::set(int row, int column, Text text) {
         rows_.push_back(Row{row, {}});
     }
     rows_.back().cells[static_cast<size_t>(column - 1)] = text;
+}
+
+Status SheetGrid::adoptRows(SheetGrid&& sheet, const std::function<Result<Text>(Text)>& resolve) {
+    // Text t (1..) of `sheet` becomes text t + offset here.
+    const auto offset = static_cast<Text>(starts_.size() - 2);
+    const std::size_t base = arena_.size();
+    arena_.append(sheet.arena_);
+    for (std::size_t t = 2; t < sheet.starts_.size(); ++t) starts_.push_back(base + sheet.starts_[t]);
+    for (Row& row : sheet.rows_) {
+        for (Text& cell : row.cells) {
+            if (cell == 0) continue;
+            if (!(cell & kPending)) {
+                cell += offset;
+                continue;
+            }
+            auto resolved = resolve(cell & ~kPending);
+            if (!resolved) return resolved.status();
+            cell = *resolved;
+        }
+    }
+    rows_ = std::move(sheet.rows_);
+    sorted_ = sheet.sorted_;
+    lastFound_ = 0;
+    return Status::Ok();
 }
 
 void SheetGrid::sortRows() const {

@@ -4,6 +4,7 @@
 // costs its texts plus 48 bytes a row, and nothing for empty rows.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     // that needs more is refused: a few megabytes of zip can claim gigabytes of cells.
     static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
 
+    // A cell's handle with this bit stands for a text the grid does not hold yet
+    // (adoptRows); the rest of it says which.
+    static constexpr Text kPending = Text{1} << 31;
+
     SheetGrid();
     // Makes room for about `bytes` of text at once, sparing the copies of a growing
     // arena; within kMaxBytes / 2, so a reserve alone never exhausts the grid's room.
@@ -33,8 +38,15 @@ public:
     // The text at 1-based (row, column); empty outside the stored cells.
     std::string_view cell(int row, int column) const;
     std::string_view text(Text t) const;
+    // The rows holding at least one stored cell.
+    std::size_t rowCount() const;
     // Ok while the grid is within kMaxBytes; readers ask after each cell they store.
     Status room() const;
+    // Takes the rows of `sheet`, a grid read apart from this one, which has no rows:
+    // their texts are copied here, and each pending handle becomes the handle (of this
+    // grid) `resolve` gives for it. Fails as `resolve` first fails; the grid is then
+    // of no use.
+    Status adoptRows(SheetGrid&& sheet, const std::function<Result<Text>(Text pending)>& resolve);
 
 private:
     struct Row {

@@ -24,6 +24,9 @@ public:
     // stays valid as long as the reader: an import binds it without copying.
     virtual std::string_view cell(int row, int column) const = 0;
     virtual const std::string& sheetName() const = 0;
+    // How many rows hold a cell: at least as many as the questions an import reads,
+    // so it can make room for them at once. 0 when the reader cannot tell.
+    virtual std::size_t rowsHeld() const { return 0; }
 };
 
 // The one refusal of a file that is no workbook at all (as opposed to a damaged one),
@@ -43,6 +46,7 @@ public:
     GridWorkbook(std::string sheetName, SheetGrid grid) : name_(std::move(sheetName)), grid_(std::move(grid)) {}
     std::string_view cell(int row, int column) const override { return grid_.cell(row, column); }
     const std::string& sheetName() const override { return name_; }
+    std::size_t rowsHeld() const override { return grid_.rowCount(); }
 
 private:
     std::string name_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "formats/sheet/CellText.h"
@@ -231,7 +234,9 @@ CellType typeNamed(std::string_view t) {
 
 class SheetHandler : public XmlHandler {
 public:
-    SheetHandler(SheetGrid& grid, const std::vector<SheetGrid::Text>& shared, const std::vector<bool>& dateStyle,
+    // Without `shared` (read beside them, readSideBySide), a shared-string cell keeps
+    // the string's position as a pending handle.
+    SheetHandler(SheetGrid& grid, const std::vector<SheetGrid::Text>* shared, const std::vector<bool>& dateStyle,
                  bool epoch1904)
         : grid_(grid), shared_(shared), dateStyle_(dateStyle), epoch1904_(epoch1904) {}
 
@@ -312,14 +317,25 @@ private:
         if (type_ == CellType::Shared) {
             size_t index = 0;
             if (value_.empty()) return;
-            if (!parseNumber(std::string_view(value_), index) || index >= shared_.size()) {
+            if (!shared_) {
+                // A position that cannot be one ends this reading; the reading one after
+                // the other names it.
+                if (!parseNumber(std::string_view(value_), index) || index >= SheetGrid::kPending) {
+                    if (error_.empty()) error_ = "共享字符串的位置有误";
+                    return;
+                }
+                grid_.set(row_, column_, static_cast<SheetGrid::Text>(index) | SheetGrid::kPending);
+                return;
+            }
+            const std::vector<SheetGrid::Text>& shared = *shared_;
+            if (!parseNumber(std::string_view(value_), index) || index >= shared.size()) {
                 if (error_.empty())
                     error_ = "工作表第 " + std::to_string(row_) + " 行第 " + std::to_string(column_) +
                              " 列引用了不存在的共享字符串 " + value_;
                 return;
             }
-            if (shared_[index] == SharedStringsHandler::kOverlong) return refuseTooLong(celltext::kMaxCellBytes + 1);
-            text = shared_[index];
+            if (shared[index] == SharedStringsHandler::kOverlong) return refuseTooLong(celltext::kMaxCellBytes + 1);
+            text = shared[index];
             if (celltext::tooLongForCell(grid_.text(text))) return refuseTooLong(celltext::characterCount(grid_.text(text)));
         } else if (type_ == CellType::Inline) {
             if (inline_.overlong()) return refuseTooLong(celltext::kMaxCellBytes + 1);
@@ -347,7 +363,7 @@ private:
     }
 
     SheetGrid& grid_;
-    const std::vector<SheetGrid::Text>& shared_;
+    const std::vector<SheetGrid::Text>* shared_;
     const std::vector<bool>& dateStyle_;
     bool epoch1904_;
 
@@ -361,6 +377,48 @@ private:
     StringItemText inline_;
     std::string error_;
 };
+
+// A shared strings part this large is read on a thread of its own, beside the sheet.
+constexpr std::size_t kSideBySideFrom = std::size_t{1} << 20;
+
+// The shared strings read on a thread of their own (from the package opened once more)
+// while the sheet is read here: the two largest parts take about as long each, and the
+// machine has a second core. The strings' grid then takes the sheet's rows. nullopt
+// when anything fails (the package cannot be opened again, no thread, any fault in a
+// part or a cell): the reading one after the other then says what is wrong, so a
+// faulty workbook is refused in the very words it always was.
+std::optional<SheetGrid> readSideBySide(const ZipPackage& package, const std::string& sharedPart,
+                                        const std::optional<std::string>& stylesPart, const std::string& sheetPart,
+                                        bool epoch1904) {
+    StylesHandler styles;
+    if (stylesPart && !package.parseXml(*stylesPart, styles, ZipPackage::kMaxOtherPart)) return std::nullopt;
+    auto again = package.openAgain();
+    if (!again) return std::nullopt;
+    SheetGrid strings;
+    if (const auto size = package.recordedSize(sharedPart)) strings.reserveText(*size);
+    SharedStringsHandler shared(strings);
+    Status sharedRead;
+    std::thread reader;
+    try {
+        reader = std::thread([&] { sharedRead = (*again)->parseXml(sharedPart, shared, ZipPackage::kMaxCellsPart); });
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    SheetGrid cells;
+    SheetHandler sheet(cells, nullptr, styles.dateStyle, epoch1904);
+    const Status sheetRead = package.parseXml(sheetPart, sheet, ZipPackage::kMaxCellsPart);
+    reader.join();
+    if (!sharedRead || !sheetRead) return std::nullopt;
+    const Status adopted = strings.adoptRows(std::move(cells), [&](SheetGrid::Text index) -> Result<SheetGrid::Text> {
+        if (index >= shared.handles.size()) return Status::Error("共享字符串不存在");
+        const SheetGrid::Text text = shared.handles[index];
+        if (text == SharedStringsHandler::kOverlong || celltext::tooLongForCell(strings.text(text)))
+            return Status::Error("共享字符串过长");
+        return text;
+    });
+    if (!adopted || !strings.room()) return std::nullopt;
+    return strings;
+}
 
 Result<RelationshipsHandler> readRelationships(const ZipPackage& package, const std::string& part) {
     RelationshipsHandler rels;
@@ -423,23 +481,30 @@ Result<std::unique_ptr<WorkbookReader>> readXlsx(const ZipPackage& package) {
     const auto storedSheet = package.find(resolvePartPath(workbookPart, sheetRel->second.target));
     if (!storedSheet) return Status::Error("缺少工作表“" + sheet.name + "”的部件 " + sheetRel->second.target);
 
+    const auto partOfType = [&](std::string_view type) -> std::optional<std::string> {
+        const Relationship* r = rels->ofType(type);
+        return r ? package.find(resolvePartPath(workbookPart, r->target)) : std::nullopt;
+    };
+    const auto sharedPart = partOfType("/sharedStrings");
+    const auto stylesPart = partOfType("/styles");
+    if (sharedPart && package.recordedSize(*sharedPart).value_or(0) >= kSideBySideFrom) {
+        if (auto grid = readSideBySide(package, *sharedPart, stylesPart, *storedSheet, workbook.epoch1904))
+            return std::unique_ptr<WorkbookReader>(new GridWorkbook(sheet.name, std::move(*grid)));
+    }
+
     SheetGrid grid;
     SharedStringsHandler shared(grid);
-    if (const Relationship* r = rels->ofType("/sharedStrings")) {
-        if (const auto stored = package.find(resolvePartPath(workbookPart, r->target))) {
-            // The strings' text is never longer than their part: one arena of that size
-            // spares the copies and fresh pages of an arena doubled again and again.
-            if (const auto size = package.recordedSize(*stored)) grid.reserveText(*size);
-            if (Status s = package.parseXml(*stored, shared, ZipPackage::kMaxCellsPart); !s) return s;
-        }
+    if (sharedPart) {
+        // The strings' text is never longer than their part: one arena of that size
+        // spares the copies and fresh pages of an arena doubled again and again.
+        if (const auto size = package.recordedSize(*sharedPart)) grid.reserveText(*size);
+        if (Status s = package.parseXml(*sharedPart, shared, ZipPackage::kMaxCellsPart); !s) return s;
     }
     StylesHandler styles;
-    if (const Relationship* r = rels->ofType("/styles")) {
-        if (const auto stored = package.find(resolvePartPath(workbookPart, r->target))) {
-            if (Status s = package.parseXml(*stored, styles, ZipPackage::kMaxOtherPart); !s) return s;
-        }
+    if (stylesPart) {
+        if (Status s = package.parseXml(*stylesPart, styles, ZipPackage::kMaxOtherPart); !s) return s;
     }
-    SheetHandler cells(grid, shared.handles, styles.dateStyle, workbook.epoch1904);
+    SheetHandler cells(grid, &shared.handles, styles.dateStyle, workbook.epoch1904);
     if (Status s = package.parseXml(*storedSheet, cells, ZipPackage::kMaxCellsPart); !s) return s;
     return std::unique_ptr<WorkbookReader>(new GridWorkbook(sheet.name, std::move(grid)));
 }

@@ -18,6 +18,7 @@ TEST(SheetGrid, RowsInAnyOrderAndInPartsReadAsOne) {
     EXPECT_EQ(grid.cell(50000, 1), "50000");
     EXPECT_EQ(grid.cell(50001, 1), "");
     EXPECT_EQ(grid.cell(2, 2), "");
+    EXPECT_EQ(grid.rowCount(), 50000u);  // row 3's parts are one row
 }
 
 TEST(SheetGrid, RefusesToGrowPastItsCeiling) {

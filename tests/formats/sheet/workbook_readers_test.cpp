@@ -174,6 +174,76 @@ TEST(WorkbookReaders, ReadTheActiveSheetOfEveryWriterAlike) {
     }
 }
 
+namespace {
+
+// An .xlsx of `strings` shared strings ("第i题：…", over a megabyte of them), row i + 2
+// showing string i and the number i.5, then row 1 (out of order), then `moreRows`;
+// `moreStrings` follow the numbered strings.
+void xlsxWithManyStrings(const TempDir& dir, const std::string& path, int strings, const std::string& moreStrings,
+                         const std::string& moreRows) {
+    runPython(dir, R"PY(
+import zipfile
+main = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+n = )PY" + std::to_string(strings) + R"PY(
+shared = "".join(f"<si><t>第{i}题：下列关于存储器的说法中正确的是哪一项</t></si>" for i in range(n)) + ')PY" + moreStrings + R"PY('
+rows = "".join(f'<row r="{i + 2}"><c r="A{i + 2}" t="s"><v>{i}</v></c><c r="B{i + 2}"><v>{i}.5</v></c></row>' for i in range(n))
+rows += '<row r="1"><c r="A1" t="inlineStr"><is><t>表头</t></is></c><c r="C1" t="s"><v>7</v></c></row>' + ')PY" + moreRows + R"PY('
+with zipfile.ZipFile(")PY" + path + R"PY(", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("_rels/.rels", f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}officeDocument" Target="xl/workbook.xml"/></Relationships>')
+    z.writestr("xl/workbook.xml", f'<workbook {main}><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+    z.writestr("xl/worksheets/sheet1.xml", f'<worksheet {main}><sheetData>{rows}</sheetData></worksheet>')
+    z.writestr("xl/sharedStrings.xml", f'<sst {main}>{shared}</sst>')
+)PY");
+}
+
+std::string numbered(int i) { return "第" + std::to_string(i) + "题：下列关于存储器的说法中正确的是哪一项"; }
+
+}  // namespace
+
+// Over a megabyte of shared strings are read on a thread of their own beside the sheet:
+// the cells come out as they do read one part after the other, and a fault that shows
+// only once both are read is refused in the same words.
+TEST(XlsxReader, ManySharedStringsReadBesideTheSheetAlike) {
+    constexpr int kStrings = 30000;
+    {
+        TempDir dir;
+        const std::string path = dir.file("many.xlsx");
+        xlsxWithManyStrings(dir, path, kStrings, "", "");
+        auto reader = openWorkbook(path);
+        ASSERT_TRUE(reader) << reader.message();
+        EXPECT_EQ((*reader)->cell(1, 1), "表头");
+        EXPECT_EQ((*reader)->cell(1, 3), numbered(7));
+        for (int i = 0; i < kStrings; ++i) {
+            ASSERT_EQ((*reader)->cell(i + 2, 1), numbered(i)) << "row " << i + 2;
+            ASSERT_EQ((*reader)->cell(i + 2, 2), std::to_string(i) + ".5") << "row " << i + 2;
+        }
+        EXPECT_EQ((*reader)->cell(kStrings + 2, 1), "");
+    }
+    const struct {
+        const char* label;
+        std::string moreStrings, moreRows;
+        const char* says;
+    } faults[] = {
+        {"a string past the last", "", R"(<row r="40000"><c r="D40000" t="s"><v>99999</v></c></row>)",
+         "工作表第 40000 行第 4 列引用了不存在的共享字符串 99999"},
+        {"a position that is no number", "", R"(<row r="40000"><c r="D40000" t="s"><v>x</v></c></row>)",
+         "工作表第 40000 行第 4 列引用了不存在的共享字符串 x"},
+        {"a string longer than a cell", "<si><t>" + std::string(40000, 'y') + "</t></si>",
+         R"(<row r="40000"><c r="D40000" t="s"><v>30000</v></c></row>)", "工作表第 40000 行第 4 列的文字超过单元格的上限"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.label);
+        TempDir dir;
+        const std::string path = dir.file("faulty.xlsx");
+        xlsxWithManyStrings(dir, path, kStrings, f.moreStrings, f.moreRows);
+        auto reader = openWorkbook(path);
+        ASSERT_FALSE(reader);
+        EXPECT_NE(reader.message().find(f.says), std::string::npos) << reader.message();
+    }
+}
+
 TEST(WorkbookReaders, CsvQuotingAndEncodings) {
     struct Case {
         const char* label;
