@@ -435,7 +435,8 @@ void DrillPanel::render() {
         tmr_Flash->stop();
     else if (!tmr_Flash->isActive())
         tmr_Flash->start(v.advanceAfterMs);
-    renderSummary(v.summary);
+    // Laid out only when it shows: a question shown is the common case.
+    if (v.summaryShown) renderSummary(v.summary);
     pnl_Summary->setVisible(v.summaryShown);
     if (v.summaryShown) pnl_Summary->raise();
 }
@@ -478,10 +479,12 @@ void DrillPanel::fitAnswerTexts() {
     Answer->move(input->isHidden() ? kAnswerLeft : kAnswerLeft + kAnswerWidth + 10, kAnswerTop);
     Answer->setFixedWidth(qMax(kAnswerLineHeight, jx->geometry().right() + 1 - Answer->x()));
     int bottom = kAnswerTop + kAnswerLineHeight;
+    // A hidden label is fitted when it shows: render fits after every change of them.
     for (QLabel* label : {input, Answer}) {
+        if (label->isHidden()) continue;
         label->setMinimumHeight(0);  // else it measures no lower than its last fit
         label->setFixedHeight(qMax(kAnswerLineHeight, label->heightForWidth(label->width())));
-        if (!label->isHidden()) bottom = qMax(bottom, label->geometry().bottom() + 1);
+        bottom = qMax(bottom, label->geometry().bottom() + 1);
     }
     lbl_jx->move(lbl_jx->x(), bottom + 5);
     jx->move(jx->x(), bottom + 5);

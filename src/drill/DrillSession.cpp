@@ -390,6 +390,7 @@ Status DrillSession::JudgeAnswer() {
 
 Status DrillSession::showJudgement() {
     noteJudgement(lastAnswerWrong_);
+    if (!lastAnswerWrong_ && settings_.skip) return moveOnAfterRight();
     updateWrongBookLine();
     if (lastAnswerWrong_) {
         ShowAnswerTexts();
@@ -397,13 +398,14 @@ Status DrillSession::showJudgement() {
         UpdateFlagButtons();
         return Status::Ok();
     }
-    if (settings_.skip) return moveOnAfterRight();
     PaintJudgement();
     return Status::Ok();
 }
 
 Status DrillSession::moveOnAfterRight() {
+    // Moving on at once, the next question's 错题本 line is the one shown.
     if (settings_.rightFlashMs <= 0) return Act_NextExecute();
+    updateWrongBookLine();
     // A right answer that vanished at once would look like a misclick.
     PaintJudgement();
     view_.advanceAfterMs = settings_.rightFlashMs;
@@ -443,9 +445,9 @@ Status DrillSession::rateAnswer(int grade) {
     view_.ratingButtons = false;
     lastAnswerWrong_ = grade == memory::kForgot;
     noteJudgement(lastAnswerWrong_);
-    updateWrongBookLine();
     UpdateFlagButtons();
     if (!lastAnswerWrong_ && settings_.skip) return moveOnAfterRight();
+    updateWrongBookLine();
     return Status::Ok();
 }
 

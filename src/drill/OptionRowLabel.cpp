@@ -48,9 +48,12 @@ void OptionRowLabel::setBackground(const QColor& color) {
 QColor OptionRowLabel::background() const { return palette().color(QPalette::Window); }
 
 void OptionRowLabel::fitHeight() {
+    Fit now{text(), width(), contentsMargins().right(), font()};
+    if (now == fitted_) return;
     // A label measures no lower than its minimum height, which the last fit fixed.
     setMinimumHeight(0);
     setFixedHeight(qMax(heightForWidth(width()), fontMetrics().height()));
+    fitted_ = std::move(now);
 }
 
 void OptionRowLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -13,7 +13,8 @@ public:
     int tag() const { return tag_; }
     void setBackground(const QColor& color);
     QColor background() const;
-    // Fits the height to the text at the current width.
+    // Fits the height to the text at the current width; measures only when the text,
+    // the width, the font or the mark changed since the last fit.
     void fitHeight();
     // A short word at the row's right end, beside the text ("漏选"); empty shows none.
     void setMark(const QString& mark);
@@ -30,8 +31,19 @@ protected:
 private:
     void placeMark();
 
+    // What the last fit measured: laying out a row's text is the dearest part of
+    // showing a question, and a judgement repaints rows without changing them.
+    struct Fit {
+        QString text;
+        int width = -1;
+        int rightMargin = 0;
+        QFont font;
+        bool operator==(const Fit&) const = default;
+    };
+
     int tag_;
     QLabel* mark_;
+    Fit fitted_;
     // The left button went down as the second press of a double-click.
     bool doubleClickPress_ = false;
 };

@@ -2,12 +2,24 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "base/VectorState.h"
 
 namespace bramel::memory {
 namespace {
 
 bool isGrade(int grade) { return grade >= kForgot && grade <= 4; }
+
+// The model with the default weights, made once: its constants cost exp and pow.
+const Fsrs6& defaultModel() {
+    static const Fsrs6 model;
+    return model;
+}
 
 // The kept state of question `id`; nothing when it has no history yet.
 Result<std::optional<QuestionMemory>> readMemory(Database& db, std::int64_t id, LocalCalendar& calendar) {
@@ -34,7 +46,7 @@ Result<QuestionMemory> replayQuestion(Database& db, std::int64_t id, LocalCalend
     auto st = Statement::prepare(db, statements::kAnswersOfQuestion);
     if (!st) return st.status();
     if (Status s = st->bind(1, Value(id)); !s) return s;
-    const Fsrs6 model;
+    const Fsrs6& model = defaultModel();
     QuestionMemory m;
     for (;;) {
         auto row = st->step();
@@ -62,6 +74,175 @@ Status writeMemory(Database& db, std::int64_t id, const QuestionMemory& m) {
     return (*st)->run();
 }
 
+// One answer of the history as read, in time order within its question.
+struct ReadAnswer {
+    std::int64_t questionId;
+    std::int64_t day;  // local
+    int grade;
+    char time[24];     // its UTC text, always 24 bytes long when its day could be read
+};
+
+// Hands the history from the thread that reads it to the one that replays and writes
+// it, a batch at a time, holding a few batches at most.
+class AnswerQueue {
+public:
+    static constexpr size_t kBatch = 1024;
+
+    // Waits while the queue is full. False once the writer stopped: reading may end.
+    bool push(std::vector<ReadAnswer>&& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return batches_.size() < kMostBatches || stopped_; });
+        if (stopped_) return false;
+        batches_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+    void finish(Status outcome) {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        outcome_ = std::move(outcome);
+        changed_.notify_all();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+    // The next batch; false when reading has finished and every batch was taken.
+    bool pop(std::vector<ReadAnswer>& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !batches_.empty() || finished_; });
+        if (batches_.empty()) return false;
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+    // How reading ended; asked once it has.
+    Status outcome() {
+        std::lock_guard lock(mutex_);
+        return outcome_;
+    }
+
+private:
+    static constexpr size_t kMostBatches = 16;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<ReadAnswer>> batches_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    Status outcome_ = Status::Ok();
+};
+
+// Reads the whole history on `source` in replay order into `out`, with each answer's
+// local day.
+Status readHistory(Database& source, AnswerQueue& out) {
+    auto read = Statement::prepare(source, statements::kAllAnswersInOrder);
+    if (!read) return read.status();
+    LocalCalendar calendar;
+    std::vector<ReadAnswer> batch;
+    batch.reserve(AnswerQueue::kBatch);
+    // The hot loop of a large history: raw calls, no per-row Result.
+    sqlite3_stmt* raw = read->raw();
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const std::string_view time(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 1)));
+        const auto day = calendar.dayOf(time);
+        const auto grade = static_cast<int>(sqlite3_column_int64(raw, 2));
+        // A row another program wrote with no moment or grade we know is passed over.
+        if (!day || !isGrade(grade)) continue;
+        ReadAnswer& answer = batch.emplace_back();
+        answer.questionId = sqlite3_column_int64(raw, 0);
+        answer.day = *day;
+        answer.grade = grade;
+        time.copy(answer.time, sizeof answer.time);
+        if (batch.size() == AnswerQueue::kBatch) {
+            if (!out.push(std::move(batch))) return Status::Ok();  // the writer failed and says why
+            batch = {};
+            batch.reserve(AnswerQueue::kBatch);
+        }
+    }
+    if (rc != SQLITE_DONE) return source.lastFailure();
+    if (!batch.empty()) out.push(std::move(batch));
+    return Status::Ok();
+}
+
+// A replayed state waiting to be written.
+struct ReplayedState {
+    std::int64_t id = 0;
+    QuestionMemory memory;
+    std::string due;
+};
+
+// Binds `state` for kWriteMemory's parameters from `first` on (bindMemory's order).
+void bindState(sqlite3_stmt* st, int first, const ReplayedState& state) {
+    const QuestionMemory& m = state.memory;
+    sqlite3_bind_int64(st, first, state.id);
+    sqlite3_bind_int(st, first + 1, m.answers);
+    sqlite3_bind_double(st, first + 2, m.state.stability);
+    sqlite3_bind_double(st, first + 3, m.state.difficulty);
+    sqlite3_bind_text(st, first + 4, m.lastTime.data(), static_cast<int>(m.lastTime.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, first + 5, state.due.data(), static_cast<int>(state.due.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, first + 6, m.everForgot ? 1 : 0);
+    sqlite3_bind_int(st, first + 7, m.sinceForgot);
+}
+
+// States are written many to a statement: run once per state, the statement cost more
+// than the row it wrote.
+constexpr int kStatesPerWrite = 64;
+
+// Replays each question's answers as they come from `in` and writes its state.
+Status replayAndWrite(Database& db, AnswerQueue& in, double retention) {
+    auto many = Statement::prepare(db, statements::writeMemoryRows(kStatesPerWrite));
+    if (!many) return many.status();
+    auto one = Statement::prepare(db, statements::kWriteMemory);
+    if (!one) return one.status();
+    const auto run = [&](sqlite3_stmt* st) -> Status {
+        const int done = sqlite3_step(st);
+        sqlite3_reset(st);
+        return done == SQLITE_DONE ? Status::Ok() : db.lastFailure();
+    };
+
+    const Fsrs6& model = defaultModel();
+    clearUpperVectorState();
+    std::int64_t current = 0;
+    QuestionMemory memory;
+    std::array<ReplayedState, kStatesPerWrite> pending;
+    int waiting = 0;
+    const auto settle = [&]() -> Status {
+        if (memory.answers == 0) return Status::Ok();
+        memory.settle(model, retention);
+        ReplayedState& state = pending[static_cast<size_t>(waiting++)];
+        state.id = current;
+        state.memory = memory;  // into the buffers the last round left
+        state.due = dayText(memory.dueDay);
+        if (waiting < kStatesPerWrite) return Status::Ok();
+        waiting = 0;
+        for (int i = 0; i < kStatesPerWrite; ++i) bindState(many->raw(), 1 + 8 * i, pending[static_cast<size_t>(i)]);
+        return run(many->raw());
+    };
+    std::vector<ReadAnswer> batch;
+    while (in.pop(batch)) {
+        for (const ReadAnswer& answer : batch) {
+            if (answer.questionId != current) {
+                if (Status s = settle(); !s) return s;
+                current = answer.questionId;
+                memory.answers = 0;  // keeps lastTime's buffer for the next question
+                memory.everForgot = false;
+                memory.sinceForgot = 0;
+            }
+            memory.fold(model, answer.grade, std::string_view(answer.time, sizeof answer.time), answer.day);
+        }
+    }
+    if (Status s = settle(); !s) return s;
+    for (int i = 0; i < waiting; ++i) {
+        bindState(one->raw(), 1, pending[static_cast<size_t>(i)]);
+        if (Status s = run(one->raw()); !s) return s;
+    }
+    return Status::Ok();
+}
+
 }  // namespace
 
 Status recordAnswer(Database& db, const JudgedAnswer& answer, double retention) {
@@ -82,7 +263,7 @@ Status recordAnswer(Database& db, const JudgedAnswer& answer, double retention) 
     QuestionMemory memory;
     if (kept->has_value() && (*kept)->lastTime <= time) {
         memory = std::move(**kept);
-        memory.add(Fsrs6(), answer.grade, time, calendar.dayOf(time).value_or(0), retention);
+        memory.add(defaultModel(), answer.grade, time, calendar.dayOf(time).value_or(0), retention);
     } else if (kept->has_value()) {
         // An answer dated before the last one (the clock was put back) takes its place
         // in time order, as a rebuild would put it.
@@ -90,7 +271,7 @@ Status recordAnswer(Database& db, const JudgedAnswer& answer, double retention) 
         if (!replayed) return replayed.status();
         memory = std::move(*replayed);
     } else {
-        memory.add(Fsrs6(), answer.grade, time, calendar.dayOf(time).value_or(0), retention);
+        memory.add(defaultModel(), answer.grade, time, calendar.dayOf(time).value_or(0), retention);
     }
     return writeMemory(db, answer.questionId, memory);
 }
@@ -107,55 +288,22 @@ Status rebuildMemory(Database& db, double retention) {
     // kept up a hundred thousand times over (which took longer than the replay itself).
     for (const char* sql : {statements::kClearMemory, statements::kDropDueIndex})
         if (Status s = db.execute(sql); !s) return s;
-    auto read = Statement::prepare(db, statements::kAllAnswersInOrder);
-    if (!read) return read.status();
-    auto write = Statement::prepare(db, statements::kWriteMemory);
-    if (!write) return write.status();
 
-    const Fsrs6 model;
-    LocalCalendar calendar;
-    clearUpperVectorState();
-    std::int64_t current = 0;
-    QuestionMemory memory;
-    // Raw binds in kWriteMemory's order (bindMemory's): they run once per question.
-    sqlite3_stmt* out = write->raw();
-    const auto flush = [&]() -> Status {
-        if (memory.answers == 0) return Status::Ok();
-        memory.settle(model, retention);
-        const std::string due = dayText(memory.dueDay);
-        sqlite3_bind_int64(out, 1, current);
-        sqlite3_bind_int(out, 2, memory.answers);
-        sqlite3_bind_double(out, 3, memory.state.stability);
-        sqlite3_bind_double(out, 4, memory.state.difficulty);
-        sqlite3_bind_text(out, 5, memory.lastTime.data(), static_cast<int>(memory.lastTime.size()), SQLITE_STATIC);
-        sqlite3_bind_text(out, 6, due.data(), static_cast<int>(due.size()), SQLITE_STATIC);
-        sqlite3_bind_int(out, 7, memory.everForgot ? 1 : 0);
-        sqlite3_bind_int(out, 8, memory.sinceForgot);
-        const int done = sqlite3_step(out);
-        sqlite3_reset(out);
-        return done == SQLITE_DONE ? Status::Ok() : db.lastFailure();
-    };
-    // The hot loop of a large history: raw calls, no per-row Result.
-    sqlite3_stmt* raw = read->raw();
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        const std::int64_t id = sqlite3_column_int64(raw, 0);
-        if (id != current) {
-            if (Status s = flush(); !s) return s;
-            current = id;
-            memory.answers = 0;  // keeps lastTime's buffer for the next question
-            memory.everForgot = false;
-            memory.sinceForgot = 0;
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
-        const std::string_view time(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 1)));
-        const auto day = calendar.dayOf(time);
-        const auto grade = static_cast<int>(sqlite3_column_int64(raw, 2));
-        // A row another program wrote with no moment or grade we know is passed over.
-        if (day && isGrade(grade)) memory.fold(model, grade, time, *day);
+    // The history is read on a second connection and thread while this one replays it
+    // and writes the states. That read begins after this transaction took the write
+    // lock, so it sees the history as this transaction holds it.
+    auto reader = db.openReader();
+    if (!reader) return reader.status();
+    AnswerQueue answers;
+    Status written = Status::Ok();
+    {
+        std::jthread reading([&] { answers.finish(readHistory(**reader, answers)); });
+        written = replayAndWrite(db, answers, retention);
+        if (!written) answers.stop();
     }
-    if (rc != SQLITE_DONE) return db.lastFailure();
-    if (Status s = flush(); !s) return s;
+    reader->reset();
+    if (!written) return written;
+    if (Status s = answers.outcome(); !s) return s;
     if (Status s = db.execute(statements::kCreateDueIndex); !s) return s;
     return tx.value()->commit();
 }

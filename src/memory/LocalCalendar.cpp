@@ -45,15 +45,6 @@ Civil civilFromDays(std::int64_t z) {
     return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-bool digits(std::string_view text, size_t at, size_t count, unsigned& out) {
-    out = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        out = out * 10 + static_cast<unsigned>(text[i] - '0');
-    }
-    return true;
-}
-
 void put(std::string& out, unsigned value, int width) {
     char buffer[8];
     for (int i = width - 1; i >= 0; --i) {
@@ -94,19 +85,43 @@ std::string utcText(Clock::time_point moment) {
     return out;
 }
 
-std::optional<std::int64_t> parseUtcText(std::string_view t) {
-    unsigned year, month, day, hour, minute, second, millis;
+namespace {
+
+// An answer's UTC text taken apart: its day since 1970 and the moment within it.
+struct UtcMoment {
+    std::int64_t day;
+    std::int64_t secondOfDay;  // 86400 in a leap second
+    unsigned millis;
+};
+
+std::optional<UtcMoment> parseUtcMoment(std::string_view t) {
     if (t.size() != 24 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
         t[19] != '.' || t[23] != 'Z')
         return std::nullopt;
-    if (!digits(t, 0, 4, year) || !digits(t, 5, 2, month) || !digits(t, 8, 2, day) || !digits(t, 11, 2, hour) ||
-        !digits(t, 14, 2, minute) || !digits(t, 17, 2, second) || !digits(t, 20, 3, millis))
-        return std::nullopt;
+    // Every digit checked in one pass without a branch each: a replay reads a million.
+    static constexpr size_t kDigitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    unsigned d[24] = {};
+    bool allDigits = true;
+    for (const size_t i : kDigitsAt) {
+        d[i] = static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0';
+        allDigits &= d[i] <= 9;
+    }
+    if (!allDigits) return std::nullopt;
+    const unsigned year = d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3];
+    const unsigned month = d[5] * 10 + d[6], day = d[8] * 10 + d[9];
+    const unsigned hour = d[11] * 10 + d[12], minute = d[14] * 10 + d[15], second = d[17] * 10 + d[18];
+    const unsigned millis = d[20] * 100 + d[21] * 10 + d[22];
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
-    const std::int64_t seconds =
-        daysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
-    return seconds * 1000 + millis;
+    return UtcMoment{daysFromCivil(year, month, day), hour * 3600 + minute * 60 + second, millis};
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parseUtcText(std::string_view t) {
+    const auto m = parseUtcMoment(t);
+    if (!m) return std::nullopt;
+    return (m->day * kSecondsPerDay + m->secondOfDay) * 1000 + m->millis;
 }
 
 std::string dayText(std::int64_t day) { return dateOf(civilFromDays(day)); }
@@ -114,22 +129,37 @@ std::string dayText(std::int64_t day) { return dateOf(civilFromDays(day)); }
 // The C library reads the zone once; a calendar follows the one in force now.
 LocalCalendar::LocalCalendar() { tzset(); }
 
+LocalCalendar::Slot& LocalCalendar::slotFor(std::int64_t utcDay) {
+    Slot* slot = &slots_[static_cast<std::uint64_t>(utcDay) % slots_.size()];
+    if (slot->utcDay != utcDay && slot->utcDay != kNoDay && slots_.size() < kManySlots) {
+        slots_.assign(kManySlots, Slot{});
+        slot = &slots_[static_cast<std::uint64_t>(utcDay) % kManySlots];
+    }
+    if (slot->utcDay != utcDay) {
+        const std::int64_t first = offsetAt(utcDay * kSecondsPerDay);
+        *slot = {utcDay, first, first == offsetAt(utcDay * kSecondsPerDay + kSecondsPerDay - 1)};
+    }
+    return *slot;
+}
+
 std::int64_t LocalCalendar::dayOf(std::int64_t millis) {
     const std::int64_t seconds = floorDiv(millis, 1000);
-    const std::int64_t utcDay = floorDiv(seconds, kSecondsPerDay);
-    Slot& slot = slots_[static_cast<std::uint64_t>(utcDay) % std::size(slots_)];
-    if (slot.utcDay != utcDay) {
-        const std::int64_t first = offsetAt(utcDay * kSecondsPerDay);
-        slot = {utcDay, first, first == offsetAt(utcDay * kSecondsPerDay + kSecondsPerDay - 1)};
-    }
+    const Slot& slot = slotFor(floorDiv(seconds, kSecondsPerDay));
     const std::int64_t offset = slot.wholeDay ? slot.offsetSeconds : offsetAt(seconds);
     return floorDiv(seconds + offset, kSecondsPerDay);
 }
 
 std::optional<std::int64_t> LocalCalendar::dayOf(std::string_view utc) {
-    const auto millis = parseUtcText(utc);
-    if (!millis) return std::nullopt;
-    return dayOf(*millis);
+    const auto m = parseUtcMoment(utc);
+    if (!m) return std::nullopt;
+    // On a day with one offset throughout (nearly every day) the local day is the UTC
+    // day or a neighbour: no division, which a replay of a million answers notices.
+    const Slot& slot = slotFor(m->day);
+    if (slot.wholeDay && m->secondOfDay < kSecondsPerDay) {
+        const std::int64_t local = m->secondOfDay + slot.offsetSeconds;  // offsets stay within a day
+        return m->day + (local < 0 ? -1 : local >= kSecondsPerDay ? 1 : 0);
+    }
+    return dayOf((m->day * kSecondsPerDay + m->secondOfDay) * 1000 + m->millis);
 }
 
 std::int64_t LocalCalendar::today() {

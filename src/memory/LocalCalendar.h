@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bramel::memory {
 
@@ -36,12 +37,20 @@ public:
     std::int64_t startOf(std::int64_t day);
 
 private:
+    static constexpr std::int64_t kNoDay = INT64_MIN;
     struct Slot {
-        std::int64_t utcDay = INT64_MIN;
+        std::int64_t utcDay = kNoDay;
         std::int64_t offsetSeconds = 0;
         bool wholeDay = false;  // the offset is the same at the day's first and last second
     };
-    Slot slots_[1024];
+    // The slot of UTC day `utcDay`, filled when it held another day.
+    Slot& slotFor(std::int64_t utcDay);
+
+    // A calendar made for an answer or two starts small, as every answer makes one;
+    // the first day that meets another in its slot grows it to years' worth.
+    static constexpr size_t kFewSlots = 32;
+    static constexpr size_t kManySlots = 1024;
+    std::vector<Slot> slots_ = std::vector<Slot>(kFewSlots);
 };
 
 }  // namespace bramel::memory

@@ -312,6 +312,13 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path, Access
     }
 }
 
+Result<std::unique_ptr<Database>> Database::openReader() const {
+    // Without SQLite's per-call lock: the reader never leaves its thread, and a replay of
+    // a million rows would otherwise take and release it several million times.
+    return Connector::connect(fileUri(path_, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                              path_, Status::Error(kOpenedForReadingText, Status::Kind::ReadOnly));
+}
+
 Database::~Database() {
     cached_.clear();  // finalized before the connection goes
     sqlite3_close_v2(db_);
@@ -463,13 +470,24 @@ std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stm
 
 // --- Transaction -----------------------------------------------------------------
 
+namespace {
+
+// Begin and commit run around every answer: prepared once per connection.
+Status runCached(Database& db, const char* sql) {
+    auto st = db.cached(sql);
+    if (!st) return st.status();
+    return (*st)->run();
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db) {
-    if (Status s = db.execute(statements::kBegin); !s) return s;
+    if (Status s = runCached(db, statements::kBegin); !s) return s;
     return std::unique_ptr<Transaction>(new Transaction(db));
 }
 
 Status Transaction::commit() {
-    Status s = db_.execute(statements::kCommit);
+    Status s = runCached(db_, statements::kCommit);
     if (s) done_ = true;
     return s;
 }

@@ -45,6 +45,12 @@ public:
     static Result<std::unique_ptr<Database>> open(const std::string& path, Access access = Access::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
+    // A second connection to this bank that only reads, for use by one thread at a
+    // time: a long read on another thread beside this connection's writes, which the
+    // bank's log allows. It reads what was committed when its read began, so a
+    // transaction of this connection that holds the write lock (begun before that read)
+    // keeps the bank as the reader sees it. Errors as open's.
+    Result<std::unique_ptr<Database>> openReader() const;
     Database& operator=(const Database&) = delete;
 
     const std::string& path() const { return path_; }

@@ -250,6 +250,12 @@ std::string insertRow(const std::vector<std::string>& fields) {
     return "insert into t (" + names + ") values (" + marks + ")";
 }
 
+std::string writeMemoryRows(int states) {
+    std::string sql = kWriteMemory;
+    for (int i = 1; i < states; ++i) sql += ",(?,?,?,?,?,?,?,?)";
+    return sql;
+}
+
 std::string importRow() {
     return insertRow({"纲要", "题型", "题干", "解析", "答案", "A", "B", "C", "D", "E", "F", "全选数量"});
 }

@@ -236,6 +236,8 @@ inline constexpr const char* kMemoryOfQuestion =
     "select 次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 where 题号=?";
 inline constexpr const char* kWriteMemory =
     "insert or replace into 记忆状态 (题号,次数,稳定性,难度,上次,到期,错过,连对) values (?,?,?,?,?,?,?,?)";
+// kWriteMemory for `states` states at once, bound one after the other.
+std::string writeMemoryRows(int states);
 // Every memory state by question: 题号 then the fields as kMemoryOfQuestion reads them.
 inline constexpr const char* kAllMemory =
     "select 题号,次数,稳定性,难度,上次,到期,错过,连对 from 记忆状态 order by 题号";

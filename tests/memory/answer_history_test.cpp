@@ -118,6 +118,34 @@ TEST_F(AnswerHistory, KeptStatesAreWhatARebuildMakesOfTheHistoryInAnyTimeZone) {
     unsetenv("TZ");
 }
 
+TEST(AnswerHistoryRebuild, AHistoryOfThousandsOfQuestionsRebuildsToTheStatesItsAnswersWrote) {
+    // Far more answers than the rebuild reads in one go, the questions taking turns
+    // in time as learners answer them, so rows in time and rows by question differ.
+    BankFixture bank;
+    std::vector<std::int64_t> ids;
+    {
+        auto tx = Transaction::begin(*bank.db);
+        ASSERT_TRUE(tx);
+        for (int i = 0; i < 2000; ++i)
+            ids.push_back(bank.add({"章", 0, "q" + std::to_string(i), {"a", "b", "c"}, "A", ""}));
+        std::mt19937 random(11);
+        std::int64_t clock = memory::parseUtcText("2025-06-01T00:00:00.000Z").value();
+        for (int i = 0; i < 24000; ++i) {
+            clock += 60'000LL * (random() % 90);
+            JudgedAnswer a;
+            a.questionId = ids[random() % ids.size()];
+            a.grade = 1 + static_cast<int>(random() % 3);
+            a.at = Clock::time_point(std::chrono::milliseconds(clock));
+            ASSERT_TRUE(memory::recordAnswer(*bank.db, a));
+        }
+        ASSERT_TRUE(tx.value()->commit());
+    }
+    const std::string kept = keptStates(*bank.db);
+    ASSERT_TRUE(memory::rebuildMemory(*bank.db));
+    EXPECT_EQ(keptStates(*bank.db), kept);
+    EXPECT_EQ(count(*bank.db, "select sum(次数) from 记忆状态"), 24000);
+}
+
 TEST_F(AnswerHistory, GoesWithItsQuestionHoweverTheQuestionIsDeleted) {
     const auto answerAll = [&] {
         for (std::int64_t id : ids) record(answer(id, memory::kKnew, "2026-03-01T08:00:00.000Z"));

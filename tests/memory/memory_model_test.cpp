@@ -149,10 +149,18 @@ TEST(LocalCalendar, CountsDaysByTheLocalDateOfEachAnswer) {
         {"EST5EDT,M3.2.0,M11.1.0", "2026-03-08T04:30:00.000Z", "2026-03-07"},  // 23:30, still winter time
         {"EST5EDT,M3.2.0,M11.1.0", "2026-07-01T03:30:00.000Z", "2026-06-30"},  // 23:30 in summer time
         {"EST5EDT,M3.2.0,M11.1.0", "2026-07-01T04:30:00.000Z", "2026-07-01"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2026-03-08T07:30:00.000Z", "2026-03-08"},  // 03:30 on the day of the change
+        {"CST-8", "2026-12-31T23:59:60.000Z", "2027-01-01"},                    // a leap second
     };
     for (const Case& c : cases) {
         ZoneScope zone(c.zone);
         LocalCalendar calendar;
         EXPECT_EQ(dayText(calendar.dayOf(millisOf(c.utc))), c.localDate) << c.zone << " " << c.utc;
+        // The text of the moment, as the history holds it, gives the same day.
+        const auto fromText = calendar.dayOf(std::string_view(c.utc));
+        ASSERT_TRUE(fromText) << c.utc;
+        EXPECT_EQ(dayText(*fromText), c.localDate) << c.zone << " " << c.utc;
     }
+    for (const char* text : {"2026-12-13T05:04:39.12xZ", "2026-12-13T05:04:39.123", "2026/12/13T05:04:39.123Z"})
+        EXPECT_FALSE(LocalCalendar().dayOf(std::string_view(text))) << text;
 }
