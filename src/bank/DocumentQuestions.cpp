@@ -280,6 +280,23 @@ public:
         out_.questions.reserve(std::min(paragraphs, kMostReserved));
     }
 
+    // Paragraph `number` (1-based) of the document: a heading, or lines of text.
+    void paragraph(int number, const DocumentParagraph& p) {
+        const std::string& text = p.text;
+        if (p.outlineLevel > 0) {
+            std::string oneLine = text;
+            for (char& c : oneLine)
+                if (c == '\n' || c == '\t') c = ' ';
+            heading(trimmed(oneLine));
+            return;
+        }
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            line(number, trimmed(string_view(text).substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+
     void heading(string_view text) {
         if (text.empty()) return;
         finish();
@@ -451,23 +468,25 @@ private:
 
 DocumentQuestions readDocumentQuestions(const DocumentParagraphs& paragraphs, const std::string& fileOutline) {
     QuestionReader reader(fileOutline, paragraphs.size());
-    for (size_t i = 0; i < paragraphs.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        const std::string& text = paragraphs[i].text;
-        if (paragraphs[i].outlineLevel > 0) {
-            std::string oneLine = text;
-            for (char& c : oneLine)
-                if (c == '\n' || c == '\t') c = ' ';
-            reader.heading(trimmed(oneLine));
-            continue;
-        }
-        for (size_t start = 0; start <= text.size();) {
-            const size_t end = std::min(text.find('\n', start), text.size());
-            reader.line(number, trimmed(string_view(text).substr(start, end - start)));
-            start = end + 1;
-        }
-    }
+    for (size_t i = 0; i < paragraphs.size(); ++i) reader.paragraph(static_cast<int>(i) + 1, paragraphs[i]);
     return reader.finishAll();
 }
+
+class DocumentQuestionReader::Rules : public QuestionReader {
+public:
+    using QuestionReader::QuestionReader;
+};
+
+DocumentQuestionReader::DocumentQuestionReader(const std::string& fileOutline)
+    : rules_(std::make_unique<Rules>(fileOutline, 0)) {}
+
+DocumentQuestionReader::~DocumentQuestionReader() = default;
+
+void DocumentQuestionReader::read(DocumentParagraphs&& paragraphs) {
+    paragraphs_.push_back(std::move(paragraphs));
+    for (const DocumentParagraph& p : paragraphs_.back()) rules_->paragraph(++paragraphsRead_, p);
+}
+
+DocumentQuestions DocumentQuestionReader::finish() { return rules_->finishAll(); }
 
 }  // namespace bramel

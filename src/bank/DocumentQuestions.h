@@ -16,6 +16,7 @@
 // pair are the answer and the stem keeps "（ ）". Questions before any chapter take the
 // file's name as 纲要.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,27 @@ struct DocumentQuestions {
 
 // `fileOutline` is the 纲要 of questions before the first chapter (the file's name).
 DocumentQuestions readDocumentQuestions(const DocumentParagraphs& paragraphs, const std::string& fileOutline);
+
+// The same rules over a document whose paragraphs come a batch at a time
+// (ParagraphBatch), read as they come.
+class DocumentQuestionReader {
+public:
+    explicit DocumentQuestionReader(const std::string& fileOutline);
+    ~DocumentQuestionReader();
+    DocumentQuestionReader(const DocumentQuestionReader&) = delete;
+    DocumentQuestionReader& operator=(const DocumentQuestionReader&) = delete;
+
+    // The paragraphs that follow those read before; kept until the reader goes, as the
+    // questions being built point into them.
+    void read(DocumentParagraphs&& paragraphs);
+    // The questions of every paragraph read; the reading is over.
+    DocumentQuestions finish();
+
+private:
+    class Rules;
+    std::unique_ptr<Rules> rules_;
+    std::vector<DocumentParagraphs> paragraphs_;
+    int paragraphsRead_ = 0;
+};
 
 }  // namespace bramel

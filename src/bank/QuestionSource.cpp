@@ -1,5 +1,13 @@
 #include "bank/QuestionSource.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
 #include "formats/document/DocumentReader.h"
 
 namespace bramel {
@@ -69,6 +77,92 @@ std::string stemOf(const std::string& path) {
     return name;
 }
 
+// Runs the document rules on a thread of their own over the paragraphs handed to it:
+// a Word document's first paragraphs become questions on the second core while the
+// rest of the document is still being read.
+class RulesAlongside {
+public:
+    // Throws std::system_error when no thread can be had.
+    explicit RulesAlongside(const std::string& fileOutline) : reader_(fileOutline), thread_([this] { run(); }) {}
+    ~RulesAlongside() { close(); }
+    RulesAlongside(const RulesAlongside&) = delete;
+    RulesAlongside& operator=(const RulesAlongside&) = delete;
+
+    void take(DocumentParagraphs&& paragraphs) {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(paragraphs));
+        }
+        changed_.notify_one();
+    }
+
+    // The questions of everything taken, once the rules have read it; what the rules
+    // threw (running out of memory) is thrown here.
+    DocumentQuestions finish() {
+        close();
+        if (failure_) std::rethrow_exception(failure_);
+        return reader_.finish();
+    }
+
+private:
+    void close() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+    }
+
+    void run() {
+        try {
+            for (;;) {
+                DocumentParagraphs next;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return closed_ || !waiting_.empty(); });
+                    if (waiting_.empty()) return;
+                    next = std::move(waiting_.front());
+                    waiting_.pop_front();
+                }
+                reader_.read(std::move(next));
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    DocumentQuestionReader reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<DocumentParagraphs> waiting_;
+    bool closed_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+// The document's questions; a Word document's read by the rules as it is read.
+Result<DocumentQuestions> documentQuestions(const std::string& path, DocumentKind kind, const std::string& name) {
+    std::optional<RulesAlongside> rules;
+    if (kind == DocumentKind::Docx) {
+        try {
+            rules.emplace(name);
+        } catch (const std::system_error&) {
+            // No second thread: the rules read the paragraphs after them.
+        }
+    }
+    if (rules) {
+        const Status read = readDocument(path, [&rules](DocumentParagraphs&& batch) { rules->take(std::move(batch)); });
+        DocumentQuestions questions = rules->finish();
+        if (!read) return read;
+        return questions;
+    }
+    auto paragraphs = readDocument(path);
+    if (!paragraphs) return paragraphs.status();
+    return readDocumentQuestions(*paragraphs, name);
+}
+
 Result<std::unique_ptr<QuestionSource>> workbook(const std::string& path) {
     auto reader = openWorkbook(path);
     if (!reader) return reader.status();
@@ -80,12 +174,11 @@ Result<std::unique_ptr<QuestionSource>> workbook(const std::string& path) {
 Result<std::unique_ptr<QuestionSource>> QuestionSource::open(const std::string& path) {
     const DocumentKind kind = documentKind(path);
     if (kind == DocumentKind::NotADocument) return workbook(path);
-    auto paragraphs = readDocument(path);
-    if (!paragraphs) return kind == DocumentKind::Text ? workbook(path) : Result<std::unique_ptr<QuestionSource>>(paragraphs.status());
     const std::string name = stemOf(path);
-    DocumentQuestions questions = readDocumentQuestions(*paragraphs, name);
-    if (kind == DocumentKind::Text && questions.questions.empty() && questions.unreadable.empty()) return workbook(path);
-    return std::unique_ptr<QuestionSource>(std::make_unique<DocumentSource>(name, std::move(questions)));
+    auto questions = documentQuestions(path, kind, name);
+    if (!questions) return kind == DocumentKind::Text ? workbook(path) : Result<std::unique_ptr<QuestionSource>>(questions.status());
+    if (kind == DocumentKind::Text && questions->questions.empty() && questions->unreadable.empty()) return workbook(path);
+    return std::unique_ptr<QuestionSource>(std::make_unique<DocumentSource>(name, std::move(*questions)));
 }
 
 std::string QuestionSource::placeName(int row) const {

@@ -34,9 +34,7 @@ struct Case {
     std::vector<std::string> unreadable = {};  // reasons, in order
 };
 
-void expectQuestions(const Case& c) {
-    SCOPED_TRACE(c.name);
-    const DocumentQuestions got = readDocumentQuestions(paragraphs(c.document), "文件名");
+void expectRead(const Case& c, const DocumentQuestions& got) {
     ASSERT_EQ(got.questions.size(), c.questions.size());
     for (size_t i = 0; i < c.questions.size(); ++i) {
         SCOPED_TRACE("question " + std::to_string(i + 1));
@@ -53,6 +51,24 @@ void expectQuestions(const Case& c) {
     ASSERT_EQ(got.unreadable.size(), c.unreadable.size());
     for (size_t i = 0; i < c.unreadable.size(); ++i)
         EXPECT_NE(got.unreadable[i].reason.find(c.unreadable[i]), std::string::npos) << got.unreadable[i].reason;
+}
+
+// A paragraph at a time, as a Word document's paragraphs reach the rules while the rest
+// is still being read.
+DocumentQuestions readOneByOne(const DocumentParagraphs& all) {
+    DocumentQuestionReader reader("文件名");
+    for (const DocumentParagraph& p : all) reader.read({p});
+    return reader.finish();
+}
+
+// The paragraphs read all at once and one by one must give the same questions.
+void expectQuestions(const Case& c) {
+    SCOPED_TRACE(c.name);
+    for (const bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne ? "one paragraph at a time" : "all at once");
+        const DocumentParagraphs all = paragraphs(c.document);
+        expectRead(c, oneByOne ? readOneByOne(all) : readDocumentQuestions(all, "文件名"));
+    }
 }
 
 TEST(DocumentQuestions, EachRuleAlone) {
@@ -140,10 +156,12 @@ TEST(DocumentQuestions, ListsWhatItCannotRead) {
          {{"文件名", "谁说的？\nG.W. 说的", "总统", ""}}},
     };
     for (const Case& c : cases) expectQuestions(c);
-    const auto got = readDocumentQuestions(paragraphs("前言\n5. q\nA.1\nB.2\nC.3\nD.4\nE.5\nF.6\nG.7"), "f");
-    ASSERT_EQ(got.unreadable.size(), 1u);
-    EXPECT_EQ(got.unreadable[0].paragraph, 2);
-    EXPECT_EQ(got.unreadable[0].text, "5. q");
+    const DocumentParagraphs all = paragraphs("前言\n5. q\nA.1\nB.2\nC.3\nD.4\nE.5\nF.6\nG.7");
+    for (const auto& got : {readDocumentQuestions(all, "f"), readOneByOne(all)}) {
+        ASSERT_EQ(got.unreadable.size(), 1u);
+        EXPECT_EQ(got.unreadable[0].paragraph, 2);
+        EXPECT_EQ(got.unreadable[0].text, "5. q");
+    }
 }
 
 }  // namespace

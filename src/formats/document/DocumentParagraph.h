@@ -2,6 +2,7 @@
 // A word-processing document as its reader sees it: paragraphs in order, each with the
 // text shown on the page and whether it is a heading. What the question rules for
 // documents read, whatever format the document came in.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ struct DocumentParagraph {
 };
 
 using DocumentParagraphs = std::vector<DocumentParagraph>;
+
+// Takes a document's paragraphs in order, some at a time, as a reader hands them on.
+using ParagraphBatch = std::function<void(DocumentParagraphs&& paragraphs)>;
 
 // 1..9 for a style named as headings are in every word processor's language we meet
 // ("heading 2", "Heading 2", "标题 2"), else 0.

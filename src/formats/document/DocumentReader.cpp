@@ -202,6 +202,18 @@ DocumentKind documentKind(const std::string& path) {
     return extension == "txt" ? DocumentKind::Text : DocumentKind::NotADocument;
 }
 
+Status readDocument(const std::string& path, const ParagraphBatch& take) {
+    if (documentKind(path) == DocumentKind::Docx) {
+        auto package = ZipPackage::open(path);
+        if (!package) return package.status();
+        return readDocx(**package, take);
+    }
+    auto paragraphs = readDocument(path);
+    if (!paragraphs) return paragraphs.status();
+    take(std::move(*paragraphs));
+    return Status::Ok();
+}
+
 Result<DocumentParagraphs> readDocument(const std::string& path) {
     switch (documentKind(path)) {
     case DocumentKind::Docx:

@@ -28,6 +28,10 @@ inline constexpr const char* kSaveAsDocx = "请先用文字处理软件把它另
 // temporary folder that is removed afterwards); without soffice it is refused with
 // kSaveAsDocx. A text file's lines are its paragraphs.
 Result<DocumentParagraphs> readDocument(const std::string& path);
+// The same paragraphs handed to `take` in order, some at a time: a Word document's a
+// batch at a time while it is read, so they can be worked on before the rest is read;
+// any other kind's all at once. On a failure, some may have been handed on already.
+Status readDocument(const std::string& path, const ParagraphBatch& take);
 
 // Plain text as UTF-8: a BOM says UTF-8 or UTF-16 (either byte order); without one, text
 // that is valid UTF-8 is taken as it is, anything else must be GBK.

@@ -149,9 +149,19 @@ private:
 
 class BodyHandler : public XmlHandler {
 public:
-    BodyHandler(const StylesHandler& styles, const NumberingHandler& numbering)
-        : styles_(styles), numbering_(numbering) {}
-    DocumentParagraphs paragraphs;
+    // Paragraphs handed on together: enough to keep a reader of them busy between two
+    // batches, few enough that it starts early.
+    static constexpr std::size_t kBatch = 1024;
+
+    BodyHandler(const StylesHandler& styles, const NumberingHandler& numbering, const ParagraphBatch& take)
+        : styles_(styles), numbering_(numbering), take_(take) {}
+
+    // Hands on the paragraphs not yet handed on.
+    void flush() {
+        if (paragraphs_.empty()) return;
+        take_(std::move(paragraphs_));
+        paragraphs_.clear();
+    }
 
     void start(const XmlElement& e) override {
         if (e.is("txbxContent")) ++skipped_;
@@ -228,7 +238,9 @@ private:
         }
         paragraph_.outlineLevel = outline < 0 ? 0 : outline;
         if (!ref.numId.empty() && ref.numId != "0") paragraph_.text.insert(0, listNumber(ref.numId, ref.level.value_or(0)));
-        paragraphs.push_back(std::move(paragraph_));
+        if (paragraphs_.empty()) paragraphs_.reserve(kBatch);
+        paragraphs_.push_back(std::move(paragraph_));
+        if (paragraphs_.size() == kBatch) flush();
     }
 
     std::string listNumber(const std::string& numId, int level) {
@@ -246,6 +258,8 @@ private:
 
     const StylesHandler& styles_;
     const NumberingHandler& numbering_;
+    const ParagraphBatch& take_;
+    DocumentParagraphs paragraphs_;
     ListCounters counters_;
     DocumentParagraph paragraph_;
     std::string styleId_;
@@ -259,7 +273,7 @@ private:
 
 }  // namespace
 
-Result<DocumentParagraphs> readDocx(const ZipPackage& package) {
+Status readDocx(const ZipPackage& package, const ParagraphBatch& take) {
     const auto document = package.find("word/document.xml");
     if (!document) return Status::Error("这是一个压缩包，但不是 Word 文档（没有 word/document.xml）");
     StylesHandler styles;
@@ -270,9 +284,20 @@ Result<DocumentParagraphs> readDocx(const ZipPackage& package) {
     if (const auto part = package.find("word/numbering.xml")) {
         if (Status s = package.parseXml(*part, numbering, ZipPackage::kMaxOtherPart); !s) return s;
     }
-    BodyHandler body(styles, numbering);
+    BodyHandler body(styles, numbering, take);
     if (Status s = package.parseXml(*document, body, ZipPackage::kMaxCellsPart); !s) return s;
-    return std::move(body.paragraphs);
+    body.flush();
+    return Status::Ok();
+}
+
+Result<DocumentParagraphs> readDocx(const ZipPackage& package) {
+    DocumentParagraphs all;
+    const Status s = readDocx(package, [&all](DocumentParagraphs&& batch) {
+        if (all.empty()) all = std::move(batch);
+        else all.insert(all.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    });
+    if (!s) return s;
+    return all;
 }
 
 }  // namespace bramel

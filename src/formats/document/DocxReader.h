@@ -11,5 +11,9 @@ namespace bramel {
 
 // Fails when the package has no word/document.xml or a part is damaged.
 Result<DocumentParagraphs> readDocx(const ZipPackage& package);
+// The same paragraphs handed to `take` a batch at a time while the body is read, so
+// they can be worked on before the rest is read. On a failure, some batches may have
+// been handed on already.
+Status readDocx(const ZipPackage& package, const ParagraphBatch& take);
 
 }  // namespace bramel
