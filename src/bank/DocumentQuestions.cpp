@@ -222,6 +222,15 @@ size_t explanationWithin(string_view answer) {
     return string_view::npos;
 }
 
+// An answer a stem may carry: a judgement word, or option letters as the spreadsheet
+// import reads them in an answer column.
+std::optional<std::string> answerWord(string_view text) {
+    static constexpr string_view kJudgements[] = {"对", "错", "正确", "错误", "√", "×"};
+    for (string_view word : kJudgements)
+        if (text == word) return std::string(word);
+    return ImportRules::optionLetters(text);
+}
+
 // The letters or judgement word in the stem's last bracket pair, the bracket left as
 // "（ ）"; false when that pair holds anything else.
 bool takeBracketAnswer(std::string& stem, std::string& answer) {
@@ -243,21 +252,28 @@ bool takeBracketAnswer(std::string& stem, std::string& answer) {
         }
     }
     if (open == std::string::npos) return false;
-    const string_view inside = trimmed(string_view(stem).substr(open + openLength, close - open - openLength));
-    std::string found;
-    static constexpr string_view kJudgements[] = {"对", "错", "正确", "错误", "√", "×"};
-    for (string_view word : kJudgements)
-        if (inside == word) found = word;
-    if (found.empty()) {
-        // The same letters the spreadsheet import reads in an answer column.
-        const auto letters = ImportRules::optionLetters(inside);
-        if (!letters) return false;
-        found = *letters;
-    }
-    if (found.empty()) return false;
-    answer = found;
+    auto found = answerWord(trimmed(string_view(stem).substr(open + openLength, close - open - openLength)));
+    if (!found) return false;
+    answer = std::move(*found);
     stem.replace(open, close + closeLength - open, "（ ）");
     return true;
+}
+
+// "首都是？ 答案：B": an answer mark after a blank, with nothing after it but option
+// letters or a judgement word, ends a stem line; the stem and that answer. Letters alone
+// make it an answer: a stem that goes on after the mark, or an essay's text, stays stem.
+std::optional<std::pair<string_view, std::string>> answerAtEnd(string_view line) {
+    if (line.find("答") == string_view::npos) return std::nullopt;  // every answer mark has it
+    for (size_t i = line.size(); i > 0; --i) {
+        const size_t blank = blankBefore(line, i);
+        if (blank == 0) continue;
+        const auto mark = answerLine(line.substr(i));
+        if (!mark) continue;
+        auto found = answerWord(*mark);
+        if (!found) return std::nullopt;
+        return std::pair{trimmed(line.substr(0, i - blank)), std::move(*found)};
+    }
+    return std::nullopt;
 }
 
 // The text on one line, shortened, for a warning that is read as a list.
@@ -354,6 +370,8 @@ private:
         std::string stem;
         std::vector<Option> options;
         std::optional<std::string> answer, explanation;
+        // From the end of a stem line; an answer line comes first, as it does over a bracket's.
+        std::optional<std::string> stemAnswer;
         Part part = Part::Stem;
     };
 
@@ -363,7 +381,16 @@ private:
     }
 
     void begin(int paragraph, string_view line, bool numbered, string_view stem) {
-        current_ = Building{paragraph, line, numbered, std::string(stem), {}, {}, {}, Part::Stem};
+        current_ = Building{paragraph, line, numbered, {}, {}, {}, {}, {}, Part::Stem};
+        addToStem(stem);
+    }
+
+    void addToStem(string_view text) {
+        if (auto split = answerAtEnd(text)) {
+            text = split->first;
+            current_->stemAnswer = std::move(split->second);
+        }
+        if (!text.empty()) current_->stem += (current_->stem.empty() ? "" : "\n") + std::string(text);
     }
 
     void setAnswer(string_view answer) {
@@ -379,7 +406,7 @@ private:
 
     void plain(int paragraph, string_view text) {
         switch (current_->part) {
-        case Part::Stem: current_->stem += (current_->stem.empty() ? "" : "\n") + std::string(text); return;
+        case Part::Stem: addToStem(text); return;
         case Part::Explanation: appendTo(current_->explanation, text); return;
         case Part::Answer:
             // An essay answer runs on over lines; after a choice answer the text is new.
@@ -398,7 +425,7 @@ private:
         if (!current_) return;
         Building q = std::move(*current_);
         current_.reset();
-        if (!q.numbered && q.options.empty() && !q.answer && !q.explanation) {
+        if (!q.numbered && q.options.empty() && !q.answer && !q.stemAnswer && !q.explanation) {
             strayText_.push_back("第" + std::to_string(q.paragraph) + "段的文字" + quoted(q.stem) + "不属于任何题目，没有导入");
             return;
         }
@@ -413,6 +440,8 @@ private:
         if (!placeOptions(q, row)) return;
         if (q.answer) {
             row.cells[2] = *q.answer;
+        } else if (q.stemAnswer) {
+            row.cells[2] = *q.stemAnswer;
         } else if (!takeBracketAnswer(q.stem, row.cells[2])) {
             row.warnings.push_back("没有找到答案");
         }

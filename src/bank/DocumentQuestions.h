@@ -12,8 +12,9 @@
 //
 // Each question comes out as the sheet row the spreadsheet import reads (纲要, 题干, 答案,
 // 解析, A..F), so the type and the stored answer are decided by the same ImportRules as a
-// sheet's. With no answer line, the letters or judgement word in the stem's last bracket
-// pair are the answer and the stem keeps "（ ）". Questions before any chapter take the
+// sheet's. With no answer line, the letters or judgement word after an answer mark at
+// the end of a stem line ("题干 答案：B") or else in the stem's last bracket pair are the
+// answer; the mark leaves the stem, the bracket stays as "（ ）". Questions before any chapter take the
 // file's name as 纲要.
 #include <array>
 #include <memory>
