@@ -111,16 +111,17 @@ bool isSectionLine(string_view line) {
                                              "名词解释", "计算题", "分析题", "案例分析题", "材料分析题", "综合题"};
     static constexpr string_view kAfterKind[] = {"(", "（", ":", "：", ",", "，", "。"};
     string_view s = line;
-    bool numbered = false;
-    if (eatAny(s, kOpenBrackets)) {
+    const auto eatNumber = [&s] {
         int n = 0;
         while (eatAny(s, kNumerals)) ++n;
-        if (n == 0 || !eatAny(s, kCloseBrackets)) return false;
+        return n > 0;
+    };
+    bool numbered = false;
+    if (eatAny(s, kOpenBrackets)) {
+        if (!eatNumber() || !eatAny(s, kCloseBrackets)) return false;
         eat(s, "、");
         numbered = true;
-    } else if (eatAny(s, kNumerals)) {
-        while (eatAny(s, kNumerals)) {
-        }
+    } else if (eatNumber()) {
         if (!eatAny(s, kAfterNumeral)) return false;
         numbered = true;
     }
