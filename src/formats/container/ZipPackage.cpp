@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/SystemError.h"
@@ -36,6 +37,28 @@ Result<std::unique_ptr<ZipPackage>> ZipPackage::open(const std::string& path) {
 }
 
 ZipPackage::~ZipPackage() { zip_discard(archive_); }
+
+Result<std::unique_ptr<ZipPackage>> ZipPackage::openAgain() const {
+    auto again = open(path_);
+    if (!again) return again;
+    if (!sameParts(**again)) return Status::Error("文件 " + path_ + " 在读取时被换掉了");
+    return again;
+}
+
+bool ZipPackage::sameParts(const ZipPackage& other) const {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    if (count != zip_get_num_entries(other.archive_, 0)) return false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t mine, theirs;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &mine) != 0 ||
+            zip_stat_index(other.archive_, static_cast<zip_uint64_t>(i), 0, &theirs) != 0)
+            return false;
+        const bool same = mine.valid == theirs.valid && std::string_view(mine.name) == theirs.name &&
+                          mine.size == theirs.size && mine.comp_size == theirs.comp_size && mine.crc == theirs.crc;
+        if (!same) return false;
+    }
+    return true;
+}
 
 std::optional<std::string> ZipPackage::find(const std::string& name) const {
     zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);

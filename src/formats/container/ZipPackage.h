@@ -16,8 +16,10 @@ public:
     // Fails when the file is no readable zip (a truncated one included).
     static Result<std::unique_ptr<ZipPackage>> open(const std::string& path);
     // The same file opened once more. One package must not be read by two threads at
-    // once; each of two may read its own.
-    Result<std::unique_ptr<ZipPackage>> openAgain() const { return open(path_); }
+    // once; each of two may read its own. Fails when the file at the path is no longer
+    // the one this package read (its parts' names, sizes or checksums differ): a
+    // workbook replaced in between must not lend its parts to this one's.
+    Result<std::unique_ptr<ZipPackage>> openAgain() const;
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
@@ -39,6 +41,8 @@ public:
     Status parseXml(const std::string& name, XmlHandler& handler, std::size_t limit) const;
 
 private:
+    bool sameParts(const ZipPackage& other) const;
+
     ZipPackage(zip* archive, std::string path) : archive_(archive), path_(std::move(path)) {}
     zip* archive_;
     std::string path_;
