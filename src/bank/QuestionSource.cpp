@@ -1,13 +1,11 @@
 #include "bank/QuestionSource.h"
 
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "base/BatchQueue.h"
 #include "formats/document/DocumentReader.h"
 
 namespace bramel {
@@ -88,13 +86,7 @@ public:
     RulesAlongside(const RulesAlongside&) = delete;
     RulesAlongside& operator=(const RulesAlongside&) = delete;
 
-    void take(DocumentParagraphs&& paragraphs) {
-        {
-            std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(paragraphs));
-        }
-        changed_.notify_one();
-    }
+    void take(DocumentParagraphs&& paragraphs) { waiting_.push(std::move(paragraphs)); }
 
     // The questions of everything taken, once the rules have read it; what the rules
     // threw (running out of memory) is thrown here.
@@ -107,37 +99,21 @@ public:
 private:
     void close() {
         if (!thread_.joinable()) return;
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_one();
+        waiting_.close();
         thread_.join();
     }
 
     void run() {
         try {
-            for (;;) {
-                DocumentParagraphs next;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [this] { return closed_ || !waiting_.empty(); });
-                    if (waiting_.empty()) return;
-                    next = std::move(waiting_.front());
-                    waiting_.pop_front();
-                }
-                reader_.read(std::move(next));
-            }
+            DocumentParagraphs next;
+            while (waiting_.pop(next)) reader_.read(std::move(next));
         } catch (...) {
             failure_ = std::current_exception();
         }
     }
 
     DocumentQuestionReader reader_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<DocumentParagraphs> waiting_;
-    bool closed_ = false;
+    BatchQueue<DocumentParagraphs> waiting_;
     std::exception_ptr failure_;
     std::thread thread_;  // last: it starts once the rest is made
 };

@@ -3,11 +3,9 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
+#include "base/BatchQueue.h"
 #include "base/VectorState.h"
 
 namespace bramel::memory {
@@ -82,57 +80,11 @@ struct ReadAnswer {
     char time[24];     // its UTC text, always 24 bytes long when its day could be read
 };
 
-// Hands the history from the thread that reads it to the one that replays and writes
-// it, a batch at a time, holding a few batches at most.
-class AnswerQueue {
-public:
-    static constexpr size_t kBatch = 1024;
-
-    // Waits while the queue is full. False once the writer stopped: reading may end.
-    bool push(std::vector<ReadAnswer>&& batch) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return batches_.size() < kMostBatches || stopped_; });
-        if (stopped_) return false;
-        batches_.push_back(std::move(batch));
-        changed_.notify_all();
-        return true;
-    }
-    void finish(Status outcome) {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        outcome_ = std::move(outcome);
-        changed_.notify_all();
-    }
-    void stop() {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        changed_.notify_all();
-    }
-    // The next batch; false when reading has finished and every batch was taken.
-    bool pop(std::vector<ReadAnswer>& batch) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !batches_.empty() || finished_; });
-        if (batches_.empty()) return false;
-        batch = std::move(batches_.front());
-        batches_.pop_front();
-        changed_.notify_all();
-        return true;
-    }
-    // How reading ended; asked once it has.
-    Status outcome() {
-        std::lock_guard lock(mutex_);
-        return outcome_;
-    }
-
-private:
-    static constexpr size_t kMostBatches = 16;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<ReadAnswer>> batches_;
-    bool finished_ = false;
-    bool stopped_ = false;
-    Status outcome_ = Status::Ok();
-};
+// The history goes from the thread that reads it to the one that replays and writes
+// it a batch at a time, a few batches at most waiting.
+using AnswerQueue = BatchQueue<std::vector<ReadAnswer>>;
+constexpr size_t kAnswersPerBatch = 1024;
+constexpr size_t kMostBatches = 16;
 
 // Reads the whole history on `source` in replay order into `out`, with each answer's
 // local day.
@@ -141,7 +93,7 @@ Status readHistory(Database& source, AnswerQueue& out) {
     if (!read) return read.status();
     LocalCalendar calendar;
     std::vector<ReadAnswer> batch;
-    batch.reserve(AnswerQueue::kBatch);
+    batch.reserve(kAnswersPerBatch);
     // The hot loop of a large history: raw calls, no per-row Result.
     sqlite3_stmt* raw = read->raw();
     int rc;
@@ -157,10 +109,10 @@ Status readHistory(Database& source, AnswerQueue& out) {
         answer.day = *day;
         answer.grade = grade;
         time.copy(answer.time, sizeof answer.time);
-        if (batch.size() == AnswerQueue::kBatch) {
+        if (batch.size() == kAnswersPerBatch) {
             if (!out.push(std::move(batch))) return Status::Ok();  // the writer failed and says why
             batch = {};
-            batch.reserve(AnswerQueue::kBatch);
+            batch.reserve(kAnswersPerBatch);
         }
     }
     if (rc != SQLITE_DONE) return source.lastFailure();
@@ -294,16 +246,20 @@ Status rebuildMemory(Database& db, double retention) {
     // lock, so it sees the history as this transaction holds it.
     auto reader = db.openReader();
     if (!reader) return reader.status();
-    AnswerQueue answers;
+    AnswerQueue answers(kMostBatches);
+    Status read = Status::Ok();
     Status written = Status::Ok();
     {
-        std::jthread reading([&] { answers.finish(readHistory(**reader, answers)); });
+        std::jthread reading([&] {
+            read = readHistory(**reader, answers);
+            answers.close();
+        });
         written = replayAndWrite(db, answers, retention);
         if (!written) answers.stop();
     }
     reader->reset();
     if (!written) return written;
-    if (Status s = answers.outcome(); !s) return s;
+    if (!read) return read;
     if (Status s = db.execute(statements::kCreateDueIndex); !s) return s;
     return tx.value()->commit();
 }
