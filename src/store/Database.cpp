@@ -1,11 +1,9 @@
 #include "store/Database.h"
 
 #include <sqlite3.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 
 #include "store/BankFault.h"
@@ -136,32 +134,29 @@ Result<std::unique_ptr<Database>> upgrade(std::unique_ptr<Database> bank) {
     return bank;
 }
 
-// The column names of `table`; none when the file has no such table.
-Result<std::vector<std::string>> tableColumns(Database& db, const char* table) {
-    auto rows = db.rows(statements::kTableColumns, {Value(table)});
-    if (!rows) return rows.status();
-    std::vector<std::string> names;
-    for (const auto& row : *rows) names.push_back(row[0].toText());
-    return names;
+// Whether the file has a table (not a view) `table` holding `field`, or with no field,
+// whether it has the table at all. Names match in any letter case, as SQL matches them.
+// Asks the schema already read, so it cannot fail for any other reason.
+bool holds(Database& db, const char* table, const char* field = nullptr) {
+    return sqlite3_table_column_metadata(db.handle(), "main", table, field, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
 }
 
-// Whether the file holds the two tables of a bank with all their fields (names in any
-// letter case, as SQL matches them); the failure says what is missing. Reads only.
+// Whether the file holds the two tables of a bank with all their fields; the failure
+// says what is missing. Reads only.
 Status checkBankSchema(Database& db) {
+    // Reading the schema is where a file that is no database, or one held by another
+    // program, fails.
+    if (auto read = db.scalar(statements::kReadSchema); !read) return read.status();
     struct Table { const char* name; const char* caption; std::vector<const char*> fields; };
     const Table tables[] = {
         {statements::kQuestionTable, "题目表", {statements::kQuestionFields.begin(), statements::kQuestionFields.end()}},
         {statements::kTypeTable, "题型表", {statements::kTypeFields.begin(), statements::kTypeFields.end()}}};
     for (const Table& table : tables) {
-        auto columns = tableColumns(db, table.name);
-        if (!columns) return columns.status();
-        if (columns->empty()) return Status::Error(std::string("其中没有") + table.caption + " " + table.name + "。");
+        if (!holds(db, table.name)) return Status::Error(std::string("其中没有") + table.caption + " " + table.name + "。");
         std::string missing;
-        for (const char* field : table.fields) {
-            const auto same = [field](const std::string& c) { return strcasecmp(c.c_str(), field) == 0; };
-            if (std::none_of(columns->begin(), columns->end(), same))
-                missing += (missing.empty() ? "" : "、") + std::string(field);
-        }
+        for (const char* field : table.fields)
+            if (!holds(db, table.name, field)) missing += (missing.empty() ? "" : "、") + std::string(field);
         if (!missing.empty())
             return Status::Error(std::string(table.caption) + " " + table.name + " 缺少字段 " + missing + "。");
     }
@@ -194,12 +189,14 @@ namespace {
 //    keeps both), so the file is read as it lies, with no index and no locks.
 //  - A log without an index is read the usual way, which makes the index SQLite needs
 //    to read the log (its content is rebuilt by whoever opens the file next).
-Result<std::unique_ptr<Database>> inspectingConnection(const std::string& path, const BankFiles& files) {
+Result<std::unique_ptr<Database>> inspectingConnection(const std::string& path, const BankFiles& files,
+                                                       const Status& refusal) {
     const std::string query = files.shm                 ? "mode=ro&readonly_shm=1"
                               : files.walSize == 0 ? "mode=ro&immutable=1"
                                                    : "mode=ro";
-    return Connector::connect(fileUri(path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, path,
-                              Status::Error(kReadOnlyText, Status::Kind::ReadOnly));
+    // Without SQLite's per-call lock: a connection here serves one thread at a time.
+    return Connector::connect(fileUri(path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                              path, refusal);
 }
 
 // The refusal of a file that is not a bank, naming a log beside it that may be the cause.
@@ -220,12 +217,14 @@ Status readFailure(const std::string& path, const Status& cause) {
     return Status::Error("无法读取题库 " + path + "：" + cause.message(), cause.kind());
 }
 
-// Whether the file at `path` is a bank, read on its own connection that is closed again.
-Status checkIsBank(const std::string& path, const BankFiles& files) {
-    auto inspecting = inspectingConnection(path, files);
-    if (!inspecting) return inspecting.status();
+// The inspecting connection to the file at `path` once it has shown a bank; `refusal`
+// is what it answers a write with, should it be kept for reading.
+Result<std::unique_ptr<Database>> checkedBank(const std::string& path, const BankFiles& files,
+                                              const Status& refusal) {
+    auto inspecting = inspectingConnection(path, files, refusal);
+    if (!inspecting) return inspecting;
     const Status s = checkBankSchema(**inspecting);
-    if (s) return s;
+    if (s) return inspecting;
     if (!s.cannotWrite()) return notABank(path, files, s.message());
     if (s.kind() != Status::Kind::Busy && files.walSize > 0 && !files.shm) return logUnreadable(path);
     return readFailure(path, s);
@@ -298,9 +297,14 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path, Access
         return createBank(path);
     }
     if (!files.regular) return notABank(path, files, "它不是普通文件。");
-    if (Status s = checkIsBank(path, files); !s) return s;
-    if (access == Access::ReadOnly)
-        return readingConnection(path, Status::Error(kOpenedForReadingText, Status::Kind::ReadOnly));
+    const Status readOnly = Status::Error(kOpenedForReadingText, Status::Kind::ReadOnly);
+    auto checked = checkedBank(path, files, readOnly);
+    if (!checked) return checked;
+    // The inspecting connection goes on reading where it reads as any reader does: with
+    // the log's locks, and without copying a log into memory for each read.
+    if (access == Access::ReadOnly && (files.shm ? files.walSize == 0 : files.walSize > 0)) return checked;
+    checked->reset();
+    if (access == Access::ReadOnly) return readingConnection(path, readOnly);
     auto writing = writingConnection(path);
     if (writing) return writing;
     switch (writing.status().kind()) {
@@ -494,6 +498,17 @@ Status Transaction::commit() {
 
 Transaction::~Transaction() {
     if (!done_) db_.execute(statements::kRollback);
+}
+
+Result<std::unique_ptr<ReadSnapshot>> ReadSnapshot::begin(Database& db) {
+    if (!sqlite3_get_autocommit(db.handle())) return std::unique_ptr<ReadSnapshot>(new ReadSnapshot(nullptr));
+    if (Status s = runCached(db, statements::kBeginReading); !s) return s;
+    return std::unique_ptr<ReadSnapshot>(new ReadSnapshot(&db));
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    // Nothing was written, so ending it either way loses nothing; it must only end.
+    if (db_ && !runCached(*db_, statements::kCommit)) db_->execute(statements::kRollback);
 }
 
 }  // namespace bramel

@@ -34,7 +34,10 @@ public:
         // folder, full disk) is opened read-only and writeRefusal() says why.
         ReadWrite,
         // Never creates, never writes the bank or its log: for the commands that only
-        // read, so a bank on read-only media can be counted and exported.
+        // read, so a bank on read-only media can be counted and exported. Such a
+        // connection may read the log's index without writing it; SQLite shares that
+        // view with every later connection of the process to the same bank, so a
+        // process that also writes the bank opens it for writing first.
         ReadOnly,
     };
 
@@ -134,6 +137,19 @@ private:
     explicit Transaction(Database& db) : db_(db) {}
     Database& db_;
     bool done_ = false;
+};
+
+// Keeps one state of the bank over several selections, so that a row one of them finds
+// is still there for the next, whatever another connection writes meanwhile. Ends when
+// destroyed; inside an open Transaction it adds nothing.
+class ReadSnapshot {
+public:
+    static Result<std::unique_ptr<ReadSnapshot>> begin(Database& db);
+    ~ReadSnapshot();
+
+private:
+    explicit ReadSnapshot(Database* db) : db_(db) {}
+    Database* db_;  // null inside a transaction
 };
 
 }  // namespace bramel

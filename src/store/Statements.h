@@ -276,15 +276,14 @@ inline constexpr const char* kDuePerDay = "select 到期,count(*) from 记忆状
 inline constexpr const char* kJournalWal = "pragma journal_mode=WAL";
 inline constexpr const char* kSynchronousFull = "pragma synchronous=FULL";
 inline constexpr const char* kBegin = "begin immediate";
+// Takes no lock until the first read, and then only a reader's.
+inline constexpr const char* kBeginReading = "begin deferred";
 inline constexpr const char* kCommit = "commit";
 inline constexpr const char* kRollback = "rollback";
 
 // --- schema --------------------------------------------------------------------------
-// The columns of a table (named by the one parameter, any letter case); no rows when
-// there is no such table, a view included.
-inline constexpr const char* kTableColumns =
-    "select c.name from sqlite_master m join pragma_table_info(m.name) c "
-    "where m.type='table' and m.name=? collate nocase";
+// Reads the schema, as every statement does first, and nothing else.
+inline constexpr const char* kReadSchema = "select 1 from sqlite_master limit 0";
 // What a file must hold to be taken for a bank: the two tables with these fields. The
 // count views are not asked for: an older bank gets them made again.
 inline constexpr const char* kQuestionTable = "t";

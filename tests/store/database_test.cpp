@@ -225,6 +225,60 @@ TEST(Durability, WritesSurviveReopenAndAreSeenByASecondConnection) {
     EXPECT_EQ(bank.db->scalar("pragma journal_mode")->toText(), "wal");
 }
 
+// A read-only opening takes each state the files beside the bank can be in: left by no
+// one, by an earlier reader (an index and an empty log), by a window that writes on.
+TEST(Durability, AReadOnlyOpeningSeesWhatIsWrittenBesideItAndASnapshotHoldsOneState) {
+    BankFixture bank;
+    bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
+    const std::string path = bank.dir.file(kBankFileName);
+    const auto count = [](Database& db) { return db.scalar("select count(*) from t")->toInt(); };
+    const auto add = [](Database& db, const char* stem) {
+        return db.execute(statements::insertRow({"题干", "题型"}), {Value(stem), Value(0)});
+    };
+    const auto added = [&add](Database& db, const char* stem) {
+        const Status s = add(db, stem);
+        return s ? testing::AssertionSuccess() : testing::AssertionFailure() << s.message();
+    };
+    bank.db.reset();
+    // Nobody's files beside it; then the index and empty log the first reader leaves.
+    for (int round = 0; round < 2; ++round) {
+        auto reader = Database::open(path, Database::Access::ReadOnly);
+        ASSERT_TRUE(reader) << reader.message();
+        EXPECT_EQ(count(**reader), 1);
+        if (round == 1) {
+            // Another program writes while the reader is open (a forked child would
+            // share this process's view of the index).
+            ASSERT_EQ(runCommand("sqlite3 '" + path + "' \"insert into t (题干, 题型) values ('q2', 0)\""), 0);
+            EXPECT_EQ(count(**reader), 2);
+        }
+    }
+    // The window writing on, its log emptied by a checkpoint a moment ago.
+    auto writer = Database::open(path);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE((*writer)->execute("pragma wal_checkpoint(truncate)"));
+    auto reader = Database::open(path, Database::Access::ReadOnly);
+    ASSERT_TRUE(reader) << reader.message();
+    EXPECT_FALSE(add(**reader, "refused"));
+    ASSERT_TRUE(added(**writer, "q3"));
+    EXPECT_EQ(count(**reader), 3);
+    {
+        auto snapshot = ReadSnapshot::begin(**reader);
+        ASSERT_TRUE(snapshot) << snapshot.message();
+        EXPECT_EQ(count(**reader), 3);
+        ASSERT_TRUE((*writer)->execute("delete from t where 题干='q1'"));
+        EXPECT_EQ(count(**reader), 3);
+        EXPECT_EQ(count(**writer), 2);
+    }
+    EXPECT_EQ(count(**reader), 2);
+    // Inside a transaction a snapshot adds nothing and ends nothing.
+    auto tx = Transaction::begin(**writer);
+    ASSERT_TRUE(tx);
+    ASSERT_TRUE(added(**writer, "q4"));
+    { ASSERT_TRUE(ReadSnapshot::begin(**writer)); }
+    ASSERT_TRUE((*tx)->commit());
+    EXPECT_EQ(count(**reader), 3);
+}
+
 TEST(Durability, TwoProcessesWritingOneBankLoseNothing) {
     BankFixture bank;
     const auto shared = bank.add({"", 0, "shared", {"a", "b", "c"}, "A", ""});
