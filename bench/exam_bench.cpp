@@ -21,6 +21,9 @@ using namespace bramel::bench;
 namespace {
 
 constexpr int kRuns = 15;
+// A paper takes a few milliseconds, most of them the document's flush to disk, whose
+// time varies from one flush to the next: more runs give a steadier median.
+constexpr int kPaperRuns = 41;
 
 ExamSettings hundredQuestions() {
     ExamSettings s;
@@ -100,7 +103,7 @@ void benchPaper() {
     }
     std::uint64_t seed = 1;
     const auto m = compare(
-        kRuns,
+        kPaperRuns,
         [&] {
             // As bramel-cli exam-paper opens it: read-only, the paper only reads the bank.
             auto db = Database::open(bank, Database::Access::ReadOnly);
@@ -120,6 +123,8 @@ void benchPaper() {
 }  // namespace
 
 int main() {
-    benchDraw();
+    // The paper first: a few milliseconds are easily moved by what the 100,000-question
+    // bank left in this process's memory.
     benchPaper();
+    benchDraw();
 }

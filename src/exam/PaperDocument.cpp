@@ -1,6 +1,8 @@
 #include "exam/PaperDocument.h"
 
 #include <array>
+#include <optional>
+#include <thread>
 
 #include "drill/DrillRules.h"
 #include "exam/PaperDraw.h"
@@ -147,21 +149,35 @@ void writePaper(WordOperations& word, const Paper& paper, const ExamSettings& ex
     writeAnswers(word, paper, look);
 }
 
-Status writePaperDocx(const Paper& paper, const ExamSettings& exam, const WordExportSettings& look,
-                      const std::string& path) {
-    auto document = docx::DocxWriter::create(path);
+namespace {
+
+Status writePaperInto(Result<std::unique_ptr<docx::DocxWriter>> document, const Paper& paper,
+                      const ExamSettings& exam, const WordExportSettings& look) {
     if (!document) return document.status();
     DocxWord word(**document);
     writePaper(word, paper, exam, look);
     return word.save();
 }
 
+}  // namespace
+
+Status writePaperDocx(const Paper& paper, const ExamSettings& exam, const WordExportSettings& look,
+                      const std::string& path) {
+    return writePaperInto(docx::DocxWriter::create(path), paper, exam, look);
+}
+
 Result<Paper> exportPaper(Database& db, const ExamSettings& exam, const IniFile& options, std::uint64_t seed,
                           const std::string& path) {
     if (Status s = checkExportTarget(path, db.path(), kSettingsFileName); !s) return s;
+    // A paper takes a few milliseconds, and making the document's file and fixed parts is
+    // a good share of them: done on a second thread while the paper is drawn. A paper
+    // that cannot be drawn drops the document, which has no name yet.
+    std::optional<Result<std::unique_ptr<docx::DocxWriter>>> document;
+    std::thread making([&document, &path] { document.emplace(docx::DocxWriter::create(path)); });
     auto paper = drawPaper(db, exam, seed, readDisplaySettings(options));
+    making.join();
     if (!paper) return paper;
-    if (Status s = writePaperDocx(*paper, exam, readWordExportSettings(options), path); !s) return s;
+    if (Status s = writePaperInto(std::move(*document), *paper, exam, readWordExportSettings(options)); !s) return s;
     return paper;
 }
 
