@@ -92,6 +92,7 @@ Tfrm_exam::Tfrm_exam(AppContext& context, const DisplaySettings& display, QWidge
     form->addRow("考试时间", Minutes);
     form->addRow("及格分", PassMark);
     grid->addLayout(form, 6, 0, 1, 3);
+    connect(PassMark, &QSpinBox::valueChanged, this, &Tfrm_exam::updateTotal);
     lbl_total = new QLabel(paper);
     lbl_total->setObjectName("lbl_total");
     grid->addWidget(lbl_total, 7, 0, 1, 3);
@@ -182,7 +183,12 @@ ExamSettings Tfrm_exam::settingsFromControls() const {
 
 void Tfrm_exam::updateTotal() {
     const ExamSettings s = settingsFromControls();
-    lbl_total->setText(QString("共 %1 题，满分 %2 分").arg(s.questionCount()).arg(s.fullMarks()));
+    QString text = QString("共 %1 题，满分 %2 分").arg(s.questionCount()).arg(s.fullMarks());
+    // The pass mark outlives a smaller paper: say so before an exam that nobody can pass.
+    const bool unpassable = s.passMark > s.fullMarks();
+    if (unpassable) text += "；及格分高于满分，这张试卷无法及格";
+    lbl_total->setText(text);
+    lbl_total->setStyleSheet(unpassable ? "color: #c00000;" : "");
 }
 
 bool Tfrm_exam::saveSettings() {

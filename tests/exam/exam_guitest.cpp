@@ -68,6 +68,9 @@ void ExamGuiTest::sitASmallExamToHandIn() {
     dialog.PassMark->setValue(8);
     dialog.HalfCredit->setChecked(true);
     QCOMPARE(dialog.lbl_total->text(), QString("共 5 题，满分 18 分"));
+    dialog.PassMark->setValue(19);
+    QCOMPARE(dialog.lbl_total->text(), QString("共 5 题，满分 18 分；及格分高于满分，这张试卷无法及格"));
+    dialog.PassMark->setValue(8);
 
     bool sat = false;
     dialog.runPaper = [&](Tfrm_paper& w) {
