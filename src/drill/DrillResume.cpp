@@ -49,8 +49,9 @@ std::uint64_t setFingerprint(const std::vector<std::int64_t>& ids) {
 
 std::string ResumePointToText(const ResumePoint& point) {
     if (point.drill == 0) return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%016" PRIx64 "-%016" PRIx64 "-%d", point.drill, point.set, point.at);
+    char text[96];
+    std::snprintf(text, sizeof text, "%016" PRIx64 "-%016" PRIx64 "-%d-%" PRId64, point.drill, point.set, point.at,
+                  point.first);
     return text;
 }
 
@@ -59,7 +60,12 @@ ResumePoint TextToResumePoint(const std::string& text) {
     int consumed = 0;
     if (std::sscanf(text.c_str(), "%16" SCNx64 "-%16" SCNx64 "-%d%n", &point.drill, &point.set, &point.at,
                     &consumed) != 3 ||
-        consumed != static_cast<int>(text.size()) || point.at < 1)
+        point.at < 1)
+        return {};
+    if (consumed == static_cast<int>(text.size())) return point;
+    int more = 0;
+    if (std::sscanf(text.c_str() + consumed, "-%" SCNd64 "%n", &point.first, &more) != 1 ||
+        consumed + more != static_cast<int>(text.size()) || point.first < 1)
         return {};
     return point;
 }

@@ -38,16 +38,24 @@ Status DrillSession::start(const DisplaySettings& settings, const ResumePoint& l
     // 今日复习 comes in its own order, whatever the switch says.
     const bool renewKeys = settings.randomTm && settings.stfw != statements::kScopeReview;
     // The same drill in random order first tries the keys it had: only a set that has
-    // changed needs new ones.
-    if (renewKeys && !sameDrill)
+    // changed needs new ones. A set whose first question is another one has changed,
+    // and finding that out costs a pass over t instead of sorting the whole set, which
+    // would then be sorted again under the new keys.
+    bool tryOldKeys = sameDrill;
+    if (renewKeys && tryOldKeys && last.first != 0) {
+        auto first = db_.scalar(statements::firstIdOf(selection.sql), selection.params);
+        if (!first) return first.status();
+        tryOldKeys = first.value().toInt() == last.first;
+    }
+    if (renewKeys && !tryOldKeys)
         if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
     if (Status s = open(selection); !s) return s;
-    if (sameDrill && setFingerprint(set_->ids()) == last.set && last.at <= set_->recordCount()) {
+    if (tryOldKeys && setFingerprint(set_->ids()) == last.set && last.at <= set_->recordCount()) {
         if (Status s = set_->moveTo(last.at); !s) {
             close();
             return s;
         }
-    } else if (sameDrill && renewKeys) {
+    } else if (tryOldKeys && renewKeys) {
         close();
         if (Status s = db_.execute(statements::kRandomOrder); !s) return s;
         if (Status s = open(selection); !s) return s;
@@ -105,7 +113,7 @@ Status DrillSession::redoWrong() {
 std::optional<ResumePoint> DrillSession::resumePoint() const {
     if (!set_ || !resumable_) return std::nullopt;
     if (view_.summaryShown || set_->isEmpty()) return ResumePoint{};
-    return ResumePoint{drillFingerprint_, setFingerprint(set_->ids()), set_->recNo()};
+    return ResumePoint{drillFingerprint_, setFingerprint(set_->ids()), set_->recNo(), set_->ids().front()};
 }
 
 void DrillSession::close() {

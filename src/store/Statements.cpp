@@ -262,6 +262,8 @@ std::string importRow() {
 
 std::string idsOf(const std::string& selection) { return "select id from (" + selection + ")"; }
 
+std::string firstIdOf(const std::string& selection) { return idsOf(selection) + " limit 1"; }
+
 const char* const kSchema = R"SQL(
 create table t (
     id integer primary key autoincrement,

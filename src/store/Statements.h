@@ -216,6 +216,9 @@ std::string updateRow(const std::vector<std::string>& fields);
 std::string insertRow(const std::vector<std::string>& fields);
 // The ids of a selection, in its order, without reading the other columns.
 std::string idsOf(const std::string& selection);
+// The id of a selection's first row. Ordered by a column without an index, it still
+// costs a pass over t, but no sort of the whole selection.
+std::string firstIdOf(const std::string& selection);
 
 // --- answer history and memory -------------------------------------------------------
 // One judged answer; bound in this order: 题号, 时间, 评分, 输入, 用时, 来源.

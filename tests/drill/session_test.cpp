@@ -777,6 +777,76 @@ TEST(Resume, ContinuesTheSameDrillOnAnUnchangedSetAndStartsAfreshOtherwise) {
     EXPECT_EQ(session.resumePoint()->drill, 0u);
 }
 
+TEST(Resume, KeptPointsReadInTheirOwnFormOrNotAtAll) {
+    const ResumePoint point{0x1234, 0xfedcba9876543210, 7, 42};
+    EXPECT_EQ(ResumePointToText(point), "0000000000001234-fedcba9876543210-7-42");
+    struct Case { const char* text; ResumePoint expected; };
+    const Case cases[] = {
+        {"0000000000001234-fedcba9876543210-7-42", point},
+        {"0000000000001234-fedcba9876543210-7", {0x1234, 0xfedcba9876543210, 7, 0}},  // kept before the first id
+        {"0000000000001234-fedcba9876543210-7-", {}},
+        {"0000000000001234-fedcba9876543210-7-0", {}},
+        {"0000000000001234-fedcba9876543210-7-42x", {}},
+        {"0000000000001234-fedcba9876543210-7-42-1", {}},
+        {"0000000000001234-fedcba9876543210-0-42", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextToResumePoint(c.text), c.expected) << c.text;
+}
+
+// Random order continues only on the keys it left: its set must be the same questions in
+// the same order. A changed first question is told without reading the whole set; any
+// other change needs the whole set; a point kept without the first id tries the whole set.
+TEST(Resume, RandomOrderContinuesOnlyOnTheKeysItLeft) {
+    BankFixture bank;
+    for (int i = 1; i <= 8; ++i) bank.add({"", 0, "q" + std::to_string(i), {"a", "b", "c"}, "A", ""});
+    DisplaySettings random = drillAll();
+    random.randomTm = true;
+    DrillSession session(*bank.db);
+    const auto keys = [&] { return *bank.db->rows("select randomid from t order by id"); };
+    // Another program lets two questions of the set change places.
+    const auto swapKeys = [&](std::int64_t a, std::int64_t b) {
+        const auto keyOf = [&](std::int64_t id) {
+            return *bank.db->scalar("select randomid from t where id=?", {Value(id)});
+        };
+        const Value keyA = keyOf(a), keyB = keyOf(b);
+        ASSERT_TRUE(bank.db->execute("update t set randomid=? where id=?", {keyB, Value(a)}));
+        ASSERT_TRUE(bank.db->execute("update t set randomid=? where id=?", {keyA, Value(b)}));
+    };
+
+    struct Case { const char* label; int swapFrom, swapTo; bool withFirst; int expectedAt; };
+    const Case cases[] = {
+        {"keys untouched", 0, 0, true, 4},
+        {"keys untouched, point without its first id", 0, 0, false, 4},
+        {"another question first", 0, 1, true, 1},
+        {"another question first, point without its first id", 0, 1, false, 1},
+        {"the same first question, the last two in another order", 6, 7, true, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(session.start(random)) << c.label;
+        ASSERT_TRUE(session.jumpTo(4)) << c.label;
+        ResumePoint point = session.resumePoint().value_or(ResumePoint{});
+        const std::vector<std::int64_t> order = session.drillSet()->ids();
+        session.close();
+        ASSERT_EQ(order.size(), 8u) << c.label;
+        EXPECT_EQ(point.at, 4) << c.label;
+        EXPECT_EQ(point.first, order.front()) << c.label;
+        if (!c.withFirst) point.first = 0;
+        if (c.swapFrom != c.swapTo) swapKeys(order[c.swapFrom], order[c.swapTo]);
+        const auto before = keys();
+
+        ASSERT_TRUE(session.start(random, point)) << c.label;
+        EXPECT_EQ(session.drillSet()->recNo(), c.expectedAt) << c.label;
+        // Continuing keeps the keys and the order; a fresh start has drawn new keys.
+        if (c.expectedAt == 1) {
+            EXPECT_NE(keys(), before) << c.label;
+        } else {
+            EXPECT_EQ(keys(), before) << c.label;
+            EXPECT_EQ(session.drillSet()->ids(), order) << c.label;
+        }
+    }
+}
+
 // The last move shows the round: each question once, by its last judgement; the wrong
 // ones can be done again as a round of their own, which no start continues.
 TEST(Round, TheSummaryCountsTheRoundAndItsWrongAnswersAreDoneAgain) {
