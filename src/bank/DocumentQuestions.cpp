@@ -136,12 +136,18 @@ bool isSectionLine(string_view line) {
 // The option letter (0 for A) of a marker "A." "A、" "A．" "A:" "A：" "A）" "A)" "(A)" "（A）"
 // at the start of `s`, consumed; -1 when there is none. Letters past F count only
 // where `pastF` allows: after options, "G." is a seventh option, elsewhere mere text.
-int optionMarker(string_view& s, bool pastF) {
+// With `lower` (0 for a), only that lower-case letter marks an option ("a." "b、").
+int optionMarker(string_view& s, bool pastF, int lower = -1) {
     static constexpr string_view kAfterLetter[] = {".", "、", "．", ":", "：", "）", ")"};
     string_view t = s;
     const bool bracketed = eatAny(t, kOpenBrackets);
     int letter = -1;
-    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') {
+    if (lower >= 0) {
+        if (!t.empty() && t[0] == 'a' + lower) {
+            letter = lower;
+            t.remove_prefix(1);
+        }
+    } else if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') {
         letter = t[0] - 'A';
         t.remove_prefix(1);
     } else if (t.size() >= 3 && t.substr(0, 2) == "\xEF\xBC" && static_cast<unsigned char>(t[2]) >= 0xA1 &&
@@ -158,14 +164,18 @@ int optionMarker(string_view& s, bool pastF) {
 struct Option {
     int letter;
     std::string text;
+    bool lower = false;  // marked "a." rather than "A."
 };
 
 // "A.北京  B.上海  C.广州": the options of a line that starts with one. A later marker
 // counts only after a blank and only with the next letter, so "维生素 C." stays text.
-std::vector<Option> optionsOnLine(string_view line, bool pastF) {
+// Where `lower` names the lower-case letter an option may start with here, "a.北京  b.上海"
+// is read the same way.
+std::vector<Option> optionsOnLine(string_view line, bool pastF, int lower) {
     std::vector<Option> out;
     string_view s = line;
     int letter = optionMarker(s, pastF);
+    const bool lowerCase = letter < 0 && lower >= 0 && (letter = optionMarker(s, pastF, lower)) >= 0;
     if (letter < 0) return out;
     for (;;) {
         size_t cut = string_view::npos;
@@ -174,16 +184,16 @@ std::vector<Option> optionsOnLine(string_view line, bool pastF) {
             if (!blankBefore(s, i)) continue;
             string_view candidate = s.substr(i);
             string_view probe = candidate;
-            if (optionMarker(probe, true) == letter + 1) {
+            if (optionMarker(probe, true, lowerCase ? letter + 1 : -1) == letter + 1) {
                 cut = i;
                 rest = candidate;
                 break;
             }
         }
-        out.push_back({letter, std::string(trimmed(s.substr(0, cut)))});
+        out.push_back({letter, std::string(trimmed(s.substr(0, cut))), lowerCase});
         if (cut == string_view::npos) return out;
         s = rest;
-        letter = optionMarker(s, true);
+        letter = optionMarker(s, true, lowerCase ? letter + 1 : -1);
     }
 }
 
@@ -336,7 +346,8 @@ public:
         } else if (auto stem = questionStart(text)) {
             finish();
             begin(paragraph, text, true, *stem);
-        } else if (auto options = optionsOnLine(text, current_ && current_->part == Part::Options); !options.empty()) {
+        } else if (auto options = optionsOnLine(text, current_ && current_->part == Part::Options, lowerOptionHere());
+                   !options.empty()) {
             if (current_ && current_->part == Part::Explanation) {
                 appendTo(current_->explanation, text);
                 return;
@@ -345,6 +356,8 @@ public:
                 finish();
                 begin(paragraph, text, false, "");
             }
+            if (options.front().lower) current_->lowerLines.push_back(text);
+            else lowerOptionsToStem();
             for (auto& option : options) current_->options.push_back(std::move(option));
             current_->part = Part::Options;
         } else if (!current_) {
@@ -374,6 +387,9 @@ private:
         // From the end of a stem line; an answer line comes first, as it does over a bracket's.
         std::optional<std::string> stemAnswer;
         Part part = Part::Stem;
+        // The lines of options marked "a." "b.": points of the stem after all, should
+        // more stem text or options marked "A." follow them.
+        std::vector<string_view> lowerLines;
     };
 
     static void appendTo(std::optional<std::string>& text, string_view more) {
@@ -382,8 +398,25 @@ private:
     }
 
     void begin(int paragraph, string_view line, bool numbered, string_view stem) {
-        current_ = Building{paragraph, line, numbered, {}, {}, {}, {}, {}, Part::Stem};
+        current_ = Building{paragraph, line, numbered, {}, {}, {}, {}, {}, Part::Stem, {}};
         addToStem(stem);
+    }
+
+    // The lower-case letter that may mark an option on the next line: "a" right after a
+    // stem, the next letter after an option marked in lower case; none elsewhere.
+    int lowerOptionHere() const {
+        if (!current_) return -1;
+        if (current_->part == Part::Stem) return current_->stem.empty() ? -1 : 0;
+        if (current_->part == Part::Options && !current_->lowerLines.empty()) return current_->options.back().letter + 1;
+        return -1;
+    }
+
+    void lowerOptionsToStem() {
+        if (current_->lowerLines.empty()) return;
+        current_->options.clear();
+        current_->part = Part::Stem;
+        for (string_view line : current_->lowerLines) addToStem(line);
+        current_->lowerLines.clear();
     }
 
     void addToStem(string_view text) {
@@ -416,7 +449,13 @@ private:
                 return;
             }
             break;
-        case Part::Options: break;
+        case Part::Options:
+            if (!current_->lowerLines.empty()) {
+                lowerOptionsToStem();
+                addToStem(text);
+                return;
+            }
+            break;
         }
         finish();
         begin(paragraph, text, false, text);
@@ -433,6 +472,11 @@ private:
         if (trimmed(q.stem).empty()) {
             unreadable(q, q.options.empty() && !q.answer ? "题号后面没有题干" : "没有题干");
             return;
+        }
+        // Points of an essay's stem marked "a." "b." are no options: its answer names none.
+        if (!q.lowerLines.empty() && q.answer && !ImportRules::optionLetters(*q.answer)) {
+            q.options.clear();
+            for (string_view line : q.lowerLines) q.stem += "\n" + std::string(line);
         }
         DocumentQuestion row;
         row.paragraph = q.paragraph;

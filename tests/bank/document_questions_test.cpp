@@ -134,6 +134,16 @@ TEST(DocumentQuestions, EachRuleAlone) {
         {"points of an answer and stems that name a kind are no section lines",
          "1. 简述学习方法\n答：\n一、要有目标\n（二）要有计划\n三、判断题要细心\n2.\n判断题：说法对吗？\n答案：对",
          {{"文件名", "简述学习方法", "一、要有目标\n（二）要有计划\n三、判断题要细心", ""}, {"文件名", "判断题：说法对吗？", "对", ""}}},
+        {"options marked in lower case, in order after a stem",
+         "1. 首都是？\na. 北京\nb. 上海\n答案：A\n2. 城市\na.京  b.沪  c.穗\n答案：BC\n3. 单独的\nb. 不是选项\ne.g. 也不是\n答案：对",
+         {{"文件名", "首都是？", "A", "", {"北京", "上海"}}, {"文件名", "城市", "BC", "", {"京", "沪", "穗"}},
+          {"文件名", "单独的\nb. 不是选项\ne.g. 也不是", "对", ""}}},
+        {"points of a stem in lower case stay in it when stem text, capital options or an essay's answer follow",
+         "1. 下列说法：\na. 甲\nb. 乙\n其中正确的是（ ）\nA. 只有a B. 只有b\n答案：A\n2. 又如：\na. 丙\nb. 丁\nA. 都对\nB. 都错\n答案：B\n"
+         "3. 简述：\na. 内存\nb. 外存\n答：都是存储器",
+         {{"文件名", "下列说法：\na. 甲\nb. 乙\n其中正确的是（ ）", "A", "", {"只有a", "只有b"}},
+          {"文件名", "又如：\na. 丙\nb. 丁", "B", "", {"都对", "都错"}},
+          {"文件名", "简述：\na. 内存\nb. 外存", "都是存储器", ""}}},
         {"a stem over several lines; blank paragraphs change nothing", "1.\n下列说法\n\n正确的是\nA.甲\n\nB.乙\n答案：A",
          {{"文件名", "下列说法\n正确的是", "A", "", {"甲", "乙"}}}},
     };
