@@ -87,10 +87,12 @@ std::optional<string_view> questionStart(string_view line) {
     return trimmed(s);
 }
 
-// "第一章 …" "第3节" "第二部分": what is between 第 and 章 must be a number.
+// "第一章 …" "第3节" "第３章" "第二部分": what is between 第 and 章 must be a number.
 bool isChapterLine(string_view line) {
-    static constexpr string_view kNumerals[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "一", "二", "三",
-                                                "四", "五", "六", "七", "八", "九", "十", "百", "零", "〇", "两"};
+    static constexpr string_view kNumerals[] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
+                                                "０", "１", "２", "３", "４", "５", "６", "７", "８", "９",
+                                                "一", "二", "三", "四", "五", "六", "七", "八", "九", "十",
+                                                "百", "零", "〇", "两"};
     static constexpr string_view kUnits[] = {"章", "节", "部分"};
     string_view s = line;
     if (!eat(s, "第")) return false;
@@ -360,6 +362,12 @@ public:
             else lowerOptionsToStem();
             for (auto& option : options) current_->options.push_back(std::move(option));
             current_->part = Part::Options;
+            // "B.上海 答案：A": an answer may end the last option's line as it may a stem's.
+            if (auto split = answerAtEnd(current_->options.back().text)) {
+                const std::string answer = std::move(split->second);
+                current_->options.back().text = std::string(split->first);
+                setAnswer(answer);
+            }
         } else if (!current_) {
             begin(paragraph, text, false, text);
         } else {

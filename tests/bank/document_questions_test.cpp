@@ -114,6 +114,10 @@ TEST(DocumentQuestions, EachRuleAlone) {
           {"文件名", "小红的答案：B", "", "", {}, {"没有找到答案"}},
           {"文件名", "他说 答案：B，对吗", "", "", {}, {"没有找到答案"}},
           {"文件名", "简述 答案：一种机器", "", "", {}, {"没有找到答案"}}}},
+        {"an answer mark ending the last option's line",
+         "1. 首都是？\nA.北京 B.上海 答案：A\n2. 城市\nA.京\nB.沪 【答案】b\n解析：沪是上海\n3. 选项里说\nA.小明的答案：B\nB.别的 答案：B，对吗\n答案：A",
+         {{"文件名", "首都是？", "A", "", {"北京", "上海"}}, {"文件名", "城市", "B", "沪是上海", {"京", "沪"}},
+          {"文件名", "选项里说", "A", "", {"小明的答案：B", "别的 答案：B，对吗"}}}},
         {"an explanation runs to the next question, an essay answer over its lines",
          "1. q\n答案：对\n解析：一\n二\n2. 简述\n答案：甲\n乙\n【解析】丙",
          {{"文件名", "q", "对", "一\n二"}, {"文件名", "简述", "甲\n乙", "丙"}}},
@@ -121,9 +125,10 @@ TEST(DocumentQuestions, EachRuleAlone) {
          "1. q\nA.x\nB.y\n【答案】B【解析】因为 y\n2. r\n答案解析：见书\n答案：错",
          {{"文件名", "q", "B", "因为 y", {"x", "y"}}, {"文件名", "r", "错", "见书"}}},
         {"chapters from headings and from lines; the file's name before them",
-         "1. a\n答案：x\n# 总论\n2. b\n答案：x\n第二章 细则\n3. c\n答案：x\n第3节\n4. d\n答案：x\n第一部分 综合\n5. e\n答案：x",
+         "1. a\n答案：x\n# 总论\n2. b\n答案：x\n第二章 细则\n3. c\n答案：x\n第3节\n4. d\n答案：x\n第一部分 综合\n5. e\n答案：x\n"
+         "第１２章 全角\n6. f\n答案：x",
          {{"文件名", "a", "x", ""}, {"总论", "b", "x", ""}, {"第二章 细则", "c", "x", ""}, {"第3节", "d", "x", ""},
-          {"第一部分 综合", "e", "x", ""}}},
+          {"第一部分 综合", "e", "x", ""}, {"第１２章 全角", "f", "x", ""}}},
         {"a section line ends the question before it and is nobody's text",
          "第一章 总论\n一、单项选择题\n1. 首都？\nA. 北京 B. 上海\n答案：A\n解析：北京是首都。\n二、判断题\n2. 圆的。（√）\n"
          "（三）简答题（每题 5 分）\n3. 简述\n答：甲\n四．名词解释\n4. 乙\n答案：丙\n多选题\n5. 丁\n答案：对\n"
