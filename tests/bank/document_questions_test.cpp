@@ -149,6 +149,23 @@ TEST(DocumentQuestions, EachRuleAlone) {
          {{"文件名", "下列说法：\na. 甲\nb. 乙\n其中正确的是（ ）", "A", "", {"只有a", "只有b"}},
           {"文件名", "又如：\na. 丙\nb. 丁", "B", "", {"都对", "都错"}},
           {"文件名", "简述：\na. 内存\nb. 外存", "都是存储器", ""}}},
+        {"answers gathered at the end, as a printed paper has them",
+         "1. 首都？\nA. 北京\nB. 上海\n2. 圆的。（ ）\n3. 简述\n______\n______\n答案与解析\n一、单选题\n1.答案：A\n解析：北京是首都。\n"
+         "二、判断题\n2.答案：对\n三、问答题\n3.答案：一种机器，\n能计算。",
+         {{"文件名", "首都？", "A", "北京是首都。", {"北京", "上海"}}, {"文件名", "圆的。（ ）", "对", ""},
+          {"文件名", "简述", "一种机器，\n能计算。", ""}}},
+        {"every way of writing gathered answers",
+         "1. a\n2. b\n3. c\n4. d\n5. e\n6. f\n7. g\n8. h\n参考答案：\n1-3 ABC\n4.√ 5、× 6．BD\n7. 答案：对【解析】因为\n8. 要点一",
+         {{"文件名", "a", "A", ""}, {"文件名", "b", "B", ""}, {"文件名", "c", "C", ""}, {"文件名", "d", "√", ""},
+          {"文件名", "e", "×", ""}, {"文件名", "f", "BD", ""}, {"文件名", "g", "对", "因为"}, {"文件名", "h", "要点一", ""}}},
+        {"gathered answers for numbers that start again in each section, and questions after them",
+         "一、单选题\n1. a\nA.x B.y\n2. b\nA.x B.y\n二、判断题\n1. c\n2. d\n【参考答案】\n一、单选题\n1.A 2.B\n二、判断题\n"
+         "1.对 2.错 9.对\n三、简答题\n1. 简述\n答：要点",
+         {{"文件名", "a", "A", "", {"x", "y"}}, {"文件名", "b", "B", "", {"x", "y"}}, {"文件名", "c", "对", ""},
+          {"文件名", "d", "错", ""}, {"文件名", "简述", "要点", "", {}, {"参考答案里的第 9 题找不到对应的题目"}}}},
+        {"a question's own answer stands over a gathered one; with every question answered none is gathered",
+         "1. a\n答案：A\n2. b\n参考答案\n1.B 2.对\n3. 丙\n答案：错\n参考答案：",
+         {{"文件名", "a", "A", "", {}, {"与题目自带的不同"}}, {"文件名", "b", "对", ""}, {"文件名", "丙", "错", ""}}},
         {"a stem over several lines; blank paragraphs change nothing", "1.\n下列说法\n\n正确的是\nA.甲\n\nB.乙\n答案：A",
          {{"文件名", "下列说法\n正确的是", "A", "", {"甲", "乙"}}}},
     };
