@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "bank/ImportRules.h"
@@ -57,40 +58,56 @@ bool eatAny(string_view& s, const string_view (&prefixes)[N]) {
     return false;
 }
 
-// A question's number, in ASCII or full-width digits ("３．" from a Chinese input method).
-bool eatDigits(string_view& s) {
-    static constexpr string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                              "０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-    int n = 0;
-    while (n < 5 && eatAny(s, kDigits)) ++n;
-    return n > 0;
+// A question's number, in ASCII or full-width digits ("３．" from a Chinese input method);
+// -1 when there is none.
+int eatNumber(string_view& s) {
+    int value = 0, n = 0;
+    for (; n < 5 && !s.empty(); ++n) {
+        if (s[0] >= '0' && s[0] <= '9') {
+            value = value * 10 + (s[0] - '0');
+            s.remove_prefix(1);
+        } else if (s.size() >= 3 && s.substr(0, 2) == "\xEF\xBC" && static_cast<unsigned char>(s[2]) >= 0x90 &&
+                   static_cast<unsigned char>(s[2]) <= 0x99) {  // full-width ０..９
+            value = value * 10 + (static_cast<unsigned char>(s[2]) - 0x90);
+            s.remove_prefix(3);
+        } else {
+            break;
+        }
+    }
+    return n > 0 ? value : -1;
 }
 
 constexpr string_view kOpenBrackets[] = {"(", "（"};
 constexpr string_view kCloseBrackets[] = {")", "）"};
 
-// "1." "1、" "1．" "1)" "（1）" "(1)" "第1题": the text after the number.
-std::optional<string_view> questionStart(string_view line) {
+struct QuestionStart {
+    int number;
+    string_view rest;  // the text after the number
+};
+
+// "1." "1、" "1．" "1)" "（1）" "(1)" "第1题": the number and the text after it.
+std::optional<QuestionStart> questionStart(string_view line) {
     static constexpr string_view kAfterNumber[] = {".", "、", "．", ")", "）"};
     static constexpr string_view kAfterTi[] = {"：", ":", ".", "．", "、"};
     string_view s = line;
+    int number = -1;
     if (eat(s, "第")) {
-        if (!eatDigits(s) || !eat(s, "题")) return std::nullopt;
+        if ((number = eatNumber(s)) < 0 || !eat(s, "题")) return std::nullopt;
         eatAny(s, kAfterTi);
-        return trimmed(s);
+    } else if (eatAny(s, kOpenBrackets)) {
+        if ((number = eatNumber(s)) < 0 || !eatAny(s, kCloseBrackets)) return std::nullopt;
+    } else if ((number = eatNumber(s)) < 0 || !eatAny(s, kAfterNumber)) {
+        return std::nullopt;
     }
-    if (eatAny(s, kOpenBrackets)) {
-        if (!eatDigits(s) || !eatAny(s, kCloseBrackets)) return std::nullopt;
-        return trimmed(s);
-    }
-    if (!eatDigits(s) || !eatAny(s, kAfterNumber)) return std::nullopt;
-    return trimmed(s);
+    return QuestionStart{number, trimmed(s)};
 }
 
-// "第一章 …" "第3节" "第二部分": what is between 第 and 章 must be a number.
+// "第一章 …" "第3节" "第３章" "第二部分": what is between 第 and 章 must be a number.
 bool isChapterLine(string_view line) {
-    static constexpr string_view kNumerals[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "一", "二", "三",
-                                                "四", "五", "六", "七", "八", "九", "十", "百", "零", "〇", "两"};
+    static constexpr string_view kNumerals[] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
+                                                "０", "１", "２", "３", "４", "５", "６", "７", "８", "９",
+                                                "一", "二", "三", "四", "五", "六", "七", "八", "九", "十",
+                                                "百", "零", "〇", "两"};
     static constexpr string_view kUnits[] = {"章", "节", "部分"};
     string_view s = line;
     if (!eat(s, "第")) return false;
@@ -136,12 +153,18 @@ bool isSectionLine(string_view line) {
 // The option letter (0 for A) of a marker "A." "A、" "A．" "A:" "A：" "A）" "A)" "(A)" "（A）"
 // at the start of `s`, consumed; -1 when there is none. Letters past F count only
 // where `pastF` allows: after options, "G." is a seventh option, elsewhere mere text.
-int optionMarker(string_view& s, bool pastF) {
+// With `lower` (0 for a), only that lower-case letter marks an option ("a." "b、").
+int optionMarker(string_view& s, bool pastF, int lower = -1) {
     static constexpr string_view kAfterLetter[] = {".", "、", "．", ":", "：", "）", ")"};
     string_view t = s;
     const bool bracketed = eatAny(t, kOpenBrackets);
     int letter = -1;
-    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') {
+    if (lower >= 0) {
+        if (!t.empty() && t[0] == 'a' + lower) {
+            letter = lower;
+            t.remove_prefix(1);
+        }
+    } else if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') {
         letter = t[0] - 'A';
         t.remove_prefix(1);
     } else if (t.size() >= 3 && t.substr(0, 2) == "\xEF\xBC" && static_cast<unsigned char>(t[2]) >= 0xA1 &&
@@ -158,14 +181,18 @@ int optionMarker(string_view& s, bool pastF) {
 struct Option {
     int letter;
     std::string text;
+    bool lower = false;  // marked "a." rather than "A."
 };
 
 // "A.北京  B.上海  C.广州": the options of a line that starts with one. A later marker
 // counts only after a blank and only with the next letter, so "维生素 C." stays text.
-std::vector<Option> optionsOnLine(string_view line, bool pastF) {
+// Where `lower` names the lower-case letter an option may start with here, "a.北京  b.上海"
+// is read the same way.
+std::vector<Option> optionsOnLine(string_view line, bool pastF, int lower) {
     std::vector<Option> out;
     string_view s = line;
     int letter = optionMarker(s, pastF);
+    const bool lowerCase = letter < 0 && lower >= 0 && (letter = optionMarker(s, pastF, lower)) >= 0;
     if (letter < 0) return out;
     for (;;) {
         size_t cut = string_view::npos;
@@ -174,16 +201,16 @@ std::vector<Option> optionsOnLine(string_view line, bool pastF) {
             if (!blankBefore(s, i)) continue;
             string_view candidate = s.substr(i);
             string_view probe = candidate;
-            if (optionMarker(probe, true) == letter + 1) {
+            if (optionMarker(probe, true, lowerCase ? letter + 1 : -1) == letter + 1) {
                 cut = i;
                 rest = candidate;
                 break;
             }
         }
-        out.push_back({letter, std::string(trimmed(s.substr(0, cut)))});
+        out.push_back({letter, std::string(trimmed(s.substr(0, cut))), lowerCase});
         if (cut == string_view::npos) return out;
         s = rest;
-        letter = optionMarker(s, true);
+        letter = optionMarker(s, true, lowerCase ? letter + 1 : -1);
     }
 }
 
@@ -277,6 +304,102 @@ std::optional<std::pair<string_view, std::string>> answerAtEnd(string_view line)
     return std::nullopt;
 }
 
+// "参考答案" "答案与解析" "【参考答案】", alone on a line: the answers gathered after the
+// questions start here.
+bool isAnswerKeyHeading(string_view line) {
+    static constexpr string_view kHeadings[] = {"参考答案与解析", "参考答案及解析", "答案与解析", "答案及解析",
+                                                "答案和解析", "参考答案", "答案"};
+    string_view s = line;
+    const bool bracketed = eat(s, "【");
+    for (string_view heading : kHeadings) {
+        string_view t = s;
+        if (!eat(t, heading)) continue;
+        if (bracketed && !eat(t, "】")) return false;
+        t = trimmed(t);
+        if (!eat(t, "：")) eat(t, ":");
+        return trimmed(t).empty();
+    }
+    return false;
+}
+
+// One question's answer in the answers gathered after the questions.
+struct KeyEntry {
+    int number;
+    string_view answer;       // after an answer mark, if it had one
+    string_view explanation;  // after 解析 on the same line
+    bool plain;               // option letters or a judgement word, as a choice's answer is
+    bool marked;              // written after an answer mark: "3.答案：…"
+};
+
+KeyEntry keyEntry(int number, string_view text) {
+    KeyEntry e{number, text, {}, false, false};
+    if (auto marked = answerLine(text)) {
+        e.answer = *marked;
+        e.marked = true;
+    }
+    if (const size_t at = explanationWithin(e.answer); at != string_view::npos) {
+        e.explanation = explanationLine(e.answer.substr(at)).value_or("");
+        e.answer = trimmed(e.answer.substr(0, at));
+    }
+    e.plain = answerWord(e.answer).has_value();
+    return e;
+}
+
+// "1-5 ABCDA" "6～8：√×√": one letter or mark for each question of a range.
+std::vector<KeyEntry> rangeEntries(string_view line) {
+    static constexpr string_view kDashes[] = {"-", "~", "～", "—", "–", "至", "到"};
+    static constexpr string_view kMarks[] = {"√", "×", "对", "错"};
+    string_view s = line;
+    const int first = eatNumber(s);
+    s = trimmed(s);
+    if (first < 0 || !eatAny(s, kDashes)) return {};
+    s = trimmed(s);
+    const int last = eatNumber(s);
+    s = trimmed(s);
+    if (!eat(s, "：") && !eat(s, ":")) eat(s, "、");
+    if (last < first || last - first > 99) return {};
+    std::vector<KeyEntry> out;
+    for (s = trimmed(s); !s.empty(); s = trimmed(s)) {
+        string_view one = s.substr(0, 1);
+        const char c = s[0];
+        if (!((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) {
+            string_view t = s;
+            const auto mark = std::find_if(std::begin(kMarks), std::end(kMarks), [&t](string_view m) { return eat(t, m); });
+            if (mark == std::end(kMarks)) return {};
+            one = *mark;
+        }
+        s.remove_prefix(one.size());
+        out.push_back({first + static_cast<int>(out.size()), one, {}, true, false});
+    }
+    if (out.size() != static_cast<size_t>(last - first + 1)) return {};
+    return out;
+}
+
+// "1.B" "2．答案：对" "3、B【解析】…" "1.A 2.B 3.C" "1-5 ABCDA": the answers on a line of
+// the gathered answers, by number; none on a line that holds none.
+std::vector<KeyEntry> keyEntries(string_view line) {
+    if (auto range = rangeEntries(line); !range.empty()) return range;
+    std::vector<KeyEntry> out;
+    for (auto start = questionStart(line); start;) {
+        string_view text = start->rest;
+        std::optional<QuestionStart> next;
+        // Another number after a blank ends an answer of letters or a judgement word.
+        for (size_t i = 1; i < text.size() && !next; ++i) {
+            if (!blankBefore(text, i) || !answerWord(trimmed(text.substr(0, i)))) continue;
+            if ((next = questionStart(text.substr(i)))) text = trimmed(text.substr(0, i));
+        }
+        out.push_back(keyEntry(start->number, text));
+        start = next;
+    }
+    return out;
+}
+
+// A line of nothing but underscores is room to write an answer in, as a printed paper
+// leaves it.
+bool isAnswerRoom(string_view line) {
+    return line.size() >= 3 && line.find_first_not_of('_') == string_view::npos;
+}
+
 // The text on one line, shortened, for a warning that is read as a list.
 std::string quoted(string_view text) {
     constexpr size_t kShown = 60;  // bytes; cut on a character's start
@@ -315,43 +438,61 @@ public:
     }
 
     void heading(string_view text) {
-        if (text.empty()) return;
-        finish();
-        outline_ = std::string(text);
+        if (text.empty() || (isAnswerKeyHeading(text) && startKey())) return;
+        if (key_) keyGroupEnds();
+        chapter(text);
     }
 
     void line(int paragraph, string_view text) {
-        if (text.empty()) return;
+        if (text.empty() || isAnswerRoom(text)) return;
+        if (key_ && keyLine(text)) return;
+        key_.reset();
+        if (isAnswerKeyHeading(text) && startKey()) return;
         if (isChapterLine(text)) {
-            finish();
-            outline_ = std::string(text);
+            chapter(text);
         } else if (isSectionLine(text)) {
             finish();
+            groupEnds();
         } else if (auto explanation = explanationLine(text); explanation && current_) {
             appendTo(current_->explanation, *explanation);
             current_->part = Part::Explanation;
         } else if (auto answer = answerLine(text); answer && current_ &&
                                                     !(current_->part == Part::Explanation && current_->answer)) {
             setAnswer(*answer);
-        } else if (auto stem = questionStart(text)) {
+        } else if (auto start = questionStart(text)) {
             finish();
-            begin(paragraph, text, true, *stem);
-        } else if (auto options = optionsOnLine(text, current_ && current_->part == Part::Options); !options.empty()) {
+            begin(paragraph, text, start->number, start->rest);
+        } else if (auto options = optionsOnLine(text, current_ && current_->part == Part::Options, lowerOptionHere());
+                   !options.empty()) {
             if (current_ && current_->part == Part::Explanation) {
                 appendTo(current_->explanation, text);
                 return;
             }
             if (!current_ || current_->part == Part::Answer) {
                 finish();
-                begin(paragraph, text, false, "");
+                begin(paragraph, text, kNoNumber, "");
             }
+            if (options.front().lower) current_->lowerLines.push_back(text);
+            else lowerOptionsToStem();
             for (auto& option : options) current_->options.push_back(std::move(option));
             current_->part = Part::Options;
+            // "B.上海 答案：A": an answer may end the last option's line as it may a stem's.
+            if (auto split = answerAtEnd(current_->options.back().text)) {
+                const std::string answer = std::move(split->second);
+                current_->options.back().text = std::string(split->first);
+                setAnswer(answer);
+            }
         } else if (!current_) {
-            begin(paragraph, text, false, text);
+            begin(paragraph, text, kNoNumber, text);
         } else {
             plain(paragraph, text);
         }
+    }
+
+    void chapter(string_view text) {
+        finish();
+        groupEnds();
+        outline_ = std::string(text);
     }
 
     DocumentQuestions finishAll() {
@@ -363,17 +504,22 @@ public:
 
 private:
     enum class Part { Stem, Options, Answer, Explanation };
+    static constexpr int kNoNumber = -1;
+    static constexpr const char* kNoAnswer = "没有找到答案";
     struct Building {
         int paragraph;
         // A view of the paragraph's text, which outlives the reading.
         string_view firstLine;
-        bool numbered;
+        int number;  // kNoNumber when the stem has none
         std::string stem;
         std::vector<Option> options;
         std::optional<std::string> answer, explanation;
         // From the end of a stem line; an answer line comes first, as it does over a bracket's.
         std::optional<std::string> stemAnswer;
         Part part = Part::Stem;
+        // The lines of options marked "a." "b.": points of the stem after all, should
+        // more stem text or options marked "A." follow them.
+        std::vector<string_view> lowerLines;
     };
 
     static void appendTo(std::optional<std::string>& text, string_view more) {
@@ -381,9 +527,26 @@ private:
         else if (!more.empty()) *text += (text->empty() ? "" : "\n") + std::string(more);
     }
 
-    void begin(int paragraph, string_view line, bool numbered, string_view stem) {
-        current_ = Building{paragraph, line, numbered, {}, {}, {}, {}, {}, Part::Stem};
+    void begin(int paragraph, string_view line, int number, string_view stem) {
+        current_ = Building{paragraph, line, number, {}, {}, {}, {}, {}, Part::Stem, {}};
         addToStem(stem);
+    }
+
+    // The lower-case letter that may mark an option on the next line: "a" right after a
+    // stem, the next letter after an option marked in lower case; none elsewhere.
+    int lowerOptionHere() const {
+        if (!current_) return -1;
+        if (current_->part == Part::Stem) return current_->stem.empty() ? -1 : 0;
+        if (current_->part == Part::Options && !current_->lowerLines.empty()) return current_->options.back().letter + 1;
+        return -1;
+    }
+
+    void lowerOptionsToStem() {
+        if (current_->lowerLines.empty()) return;
+        current_->options.clear();
+        current_->part = Part::Stem;
+        for (string_view line : current_->lowerLines) addToStem(line);
+        current_->lowerLines.clear();
     }
 
     void addToStem(string_view text) {
@@ -416,17 +579,23 @@ private:
                 return;
             }
             break;
-        case Part::Options: break;
+        case Part::Options:
+            if (!current_->lowerLines.empty()) {
+                lowerOptionsToStem();
+                addToStem(text);
+                return;
+            }
+            break;
         }
         finish();
-        begin(paragraph, text, false, text);
+        begin(paragraph, text, kNoNumber, text);
     }
 
     void finish() {
         if (!current_) return;
         Building q = std::move(*current_);
         current_.reset();
-        if (!q.numbered && q.options.empty() && !q.answer && !q.stemAnswer && !q.explanation) {
+        if (q.number == kNoNumber && q.options.empty() && !q.answer && !q.stemAnswer && !q.explanation) {
             strayText_.push_back("第" + std::to_string(q.paragraph) + "段的文字" + quoted(q.stem) + "不属于任何题目，没有导入");
             return;
         }
@@ -434,19 +603,28 @@ private:
             unreadable(q, q.options.empty() && !q.answer ? "题号后面没有题干" : "没有题干");
             return;
         }
+        // Points of an essay's stem marked "a." "b." are no options: its answer names none.
+        if (!q.lowerLines.empty() && q.answer && !ImportRules::optionLetters(*q.answer)) {
+            q.options.clear();
+            for (string_view line : q.lowerLines) q.stem += "\n" + std::string(line);
+        }
         DocumentQuestion row;
         row.paragraph = q.paragraph;
         row.warnings = std::move(strayText_);
         strayText_.clear();
         if (!placeOptions(q, row)) return;
+        bool answered = true;
         if (q.answer) {
             row.cells[2] = *q.answer;
         } else if (q.stemAnswer) {
             row.cells[2] = *q.stemAnswer;
         } else if (!takeBracketAnswer(q.stem, row.cells[2])) {
-            row.warnings.push_back("没有找到答案");
+            row.warnings.push_back(kNoAnswer);
+            answered = false;
         }
-        if (!q.numbered) row.warnings.push_back("题干前没有题号");
+        numbers_.push_back({q.number, group_, answered});
+        groupHasQuestions_ = true;
+        if (q.number == kNoNumber) row.warnings.push_back("题干前没有题号");
         row.cells[0] = outline_;
         row.cells[1] = std::move(q.stem);
         row.cells[3] = q.explanation.value_or("");
@@ -488,10 +666,130 @@ private:
         out_.unreadable.push_back({q.paragraph, std::string(q.firstLine), std::move(reason)});
     }
 
+    // --- the answers gathered after the questions ("参考答案" then "1.B 2.C" …) ---------
+    // Questions are grouped by the section or chapter lines between them, as numbers may
+    // start again in each; the answers are grouped the same way.
+    struct Numbered {
+        int number;
+        int group;
+        bool answered;
+    };
+    struct Key {
+        int group = 0;
+        bool groupHasEntries = false;
+        std::unordered_map<int, std::vector<size_t>> rowsByNumber;
+        std::optional<size_t> lastRow;
+        bool inExplanation = false;  // where a line that goes on belongs
+    };
+
+    void groupEnds() {
+        if (!groupHasQuestions_) return;
+        ++group_;
+        groupHasQuestions_ = false;
+    }
+
+    void keyGroupEnds() {
+        if (!key_->groupHasEntries) return;
+        ++key_->group;
+        key_->groupHasEntries = false;
+    }
+
+    // Where some question still lacks an answer, the answers gathered for them begin;
+    // otherwise the heading is read as any line.
+    bool startKey() {
+        const auto unanswered = [this] {
+            return std::any_of(numbers_.begin(), numbers_.end(), [](const Numbered& n) { return !n.answered; });
+        };
+        if (!unanswered() && !(current_ && !current_->answer && !current_->stemAnswer)) return false;
+        finish();
+        if (!unanswered()) return false;
+        key_.emplace();
+        for (size_t row = 0; row < numbers_.size(); ++row)
+            if (numbers_[row].number != kNoNumber) key_->rowsByNumber[numbers_[row].number].push_back(row);
+        return true;
+    }
+
+    // A line of the gathered answers; false when it is none, which ends them: the
+    // questions go on.
+    bool keyLine(string_view text) {
+        if (auto explanation = explanationLine(text)) {
+            if (key_->lastRow) appendLine(out_.questions[*key_->lastRow].cells[3], *explanation);
+            key_->inExplanation = true;
+            return true;
+        }
+        if (isChapterLine(text) || isSectionLine(text)) {
+            keyGroupEnds();
+            if (isChapterLine(text)) chapter(text);
+            else groupEnds();
+            return true;
+        }
+        const std::vector<KeyEntry> entries = keyEntries(text);
+        if (entries.empty()) return goOn(text);
+        for (const KeyEntry& entry : entries) {
+            const std::optional<size_t> row = rowFor(entry.number);
+            // "2. 地球是圆的": a question after the answers, not an answer.
+            if (!row && &entry == &entries.front() && !entry.plain && !entry.marked) return false;
+            if (!row) {
+                strayText_.push_back("参考答案里的第 " + std::to_string(entry.number) + " 题找不到对应的题目，没有用上");
+                continue;
+            }
+            give(*row, entry);
+        }
+        return true;
+    }
+
+    // An essay's answer or an explanation over several lines.
+    bool goOn(string_view text) {
+        if (!key_->lastRow) return false;
+        DocumentQuestion& q = out_.questions[*key_->lastRow];
+        if (key_->inExplanation) appendLine(q.cells[3], text);
+        else if (!answerWord(q.cells[2])) appendLine(q.cells[2], text);
+        else return false;
+        return true;
+    }
+
+    // The question an answer numbered `number` is for: the only one of that number, or
+    // where numbers start again, the one in the group of the same place.
+    std::optional<size_t> rowFor(int number) const {
+        const auto found = key_->rowsByNumber.find(number);
+        if (found == key_->rowsByNumber.end()) return std::nullopt;
+        if (found->second.size() == 1) return found->second.front();
+        for (size_t row : found->second)
+            if (numbers_[row].group == key_->group) return row;
+        return std::nullopt;
+    }
+
+    void give(size_t row, const KeyEntry& entry) {
+        DocumentQuestion& q = out_.questions[row];
+        key_->lastRow = row;
+        key_->groupHasEntries = true;
+        key_->inExplanation = !entry.explanation.empty();
+        if (numbers_[row].answered) {
+            // Its own answer stands; the explanation is taken only where it has none.
+            if (q.cells[3].empty()) q.cells[3] = std::string(entry.explanation);
+            if (trimmed(q.cells[2]) != entry.answer)
+                q.warnings.push_back("参考答案里的答案" + quoted(entry.answer) + "与题目自带的不同，用了题目自带的");
+            return;
+        }
+        numbers_[row].answered = true;
+        q.cells[2] = std::string(entry.answer);
+        appendLine(q.cells[3], entry.explanation);
+        q.warnings.erase(std::remove(q.warnings.begin(), q.warnings.end(), kNoAnswer), q.warnings.end());
+    }
+
+    static void appendLine(std::string& text, string_view more) {
+        if (more.empty()) return;
+        text += (text.empty() ? "" : "\n") + std::string(more);
+    }
+
     std::string outline_;
     std::optional<Building> current_;
     std::vector<std::string> strayText_;
     DocumentQuestions out_;
+    std::vector<Numbered> numbers_;  // one for each question row
+    int group_ = 0;
+    bool groupHasQuestions_ = false;
+    std::optional<Key> key_;
 };
 
 }  // namespace

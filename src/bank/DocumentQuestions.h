@@ -9,6 +9,11 @@
 //   A.北京  B.上海               options A..F, at a line's start or several on one line
 //   答案：B                      "答案：" "【答案】" "正确答案：" "参考答案：" "答："
 //   解析：…                      "解析：" "【解析】" "答案解析：", up to the next question
+//   参考答案                     answers gathered after the questions, when some lack one:
+//   1-3 ABC  4.√ 5.答案：对      each goes to the question of its number (where numbers
+//   解析：…                      start again, in the section of the same place); a
+//                                question's own answer stands
+//   ________                     room to write an answer in: no text
 //
 // Each question comes out as the sheet row the spreadsheet import reads (纲要, 题干, 答案,
 // 解析, A..F), so the type and the stored answer are decided by the same ImportRules as a

@@ -95,6 +95,7 @@ Tfrm_exam::Tfrm_exam(AppContext& context, const DisplaySettings& display, QWidge
     connect(PassMark, &QSpinBox::valueChanged, this, &Tfrm_exam::updateTotal);
     lbl_total = new QLabel(paper);
     lbl_total->setObjectName("lbl_total");
+    lbl_total->setWordWrap(true);  // a warning after the totals must not widen the panel
     grid->addWidget(lbl_total, 7, 0, 1, 3);
 
     auto* scopeBox = new QGroupBox("范围", paper);
@@ -186,7 +187,7 @@ void Tfrm_exam::updateTotal() {
     QString text = QString("共 %1 题，满分 %2 分").arg(s.questionCount()).arg(s.fullMarks());
     // The pass mark outlives a smaller paper: say so before an exam that nobody can pass.
     const bool unpassable = s.passMark > s.fullMarks();
-    if (unpassable) text += "；及格分高于满分，这张试卷无法及格";
+    if (unpassable) text += "\n及格分高于满分，这张试卷无法及格";
     lbl_total->setText(text);
     lbl_total->setStyleSheet(unpassable ? "color: #c00000;" : "");
 }

@@ -69,7 +69,7 @@ void ExamGuiTest::sitASmallExamToHandIn() {
     dialog.HalfCredit->setChecked(true);
     QCOMPARE(dialog.lbl_total->text(), QString("共 5 题，满分 18 分"));
     dialog.PassMark->setValue(19);
-    QCOMPARE(dialog.lbl_total->text(), QString("共 5 题，满分 18 分；及格分高于满分，这张试卷无法及格"));
+    QCOMPARE(dialog.lbl_total->text(), QString("共 5 题，满分 18 分\n及格分高于满分，这张试卷无法及格"));
     dialog.PassMark->setValue(8);
 
     bool sat = false;
