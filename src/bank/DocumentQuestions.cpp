@@ -680,6 +680,9 @@ private:
         std::unordered_map<int, std::vector<size_t>> rowsByNumber;
         std::optional<size_t> lastRow;
         bool inExplanation = false;  // where a line that goes on belongs
+        // The question just before the heading, still without an answer: "答案：" alone
+        // on a line may be its own answer's mark, the answer on the next line.
+        std::optional<size_t> justBefore;
     };
 
     void groupEnds() {
@@ -701,9 +704,11 @@ private:
             return std::any_of(numbers_.begin(), numbers_.end(), [](const Numbered& n) { return !n.answered; });
         };
         if (!unanswered() && !(current_ && !current_->answer && !current_->stemAnswer)) return false;
+        const size_t rowsBefore = out_.questions.size();
         finish();
         if (!unanswered()) return false;
         key_.emplace();
+        if (out_.questions.size() > rowsBefore && !numbers_.back().answered) key_->justBefore = rowsBefore;
         for (size_t row = 0; row < numbers_.size(); ++row)
             if (numbers_[row].number != kNoNumber) key_->rowsByNumber[numbers_[row].number].push_back(row);
         return true;
@@ -724,6 +729,10 @@ private:
             return true;
         }
         const std::vector<KeyEntry> entries = keyEntries(text);
+        if (entries.empty() && key_->justBefore && !key_->lastRow) {
+            give(*key_->justBefore, keyEntry(numbers_[*key_->justBefore].number, text));
+            return true;
+        }
         if (entries.empty()) return goOn(text);
         for (const KeyEntry& entry : entries) {
             const std::optional<size_t> row = rowFor(entry.number);

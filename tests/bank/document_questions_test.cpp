@@ -158,6 +158,10 @@ TEST(DocumentQuestions, EachRuleAlone) {
          "1. a\n2. b\n3. c\n4. d\n5. e\n6. f\n7. g\n8. h\n参考答案：\n1-3 ABC\n4.√ 5、× 6．BD\n7. 答案：对【解析】因为\n8. 要点一",
          {{"文件名", "a", "A", ""}, {"文件名", "b", "B", ""}, {"文件名", "c", "C", ""}, {"文件名", "d", "√", ""},
           {"文件名", "e", "×", ""}, {"文件名", "f", "BD", ""}, {"文件名", "g", "对", "因为"}, {"文件名", "h", "要点一", ""}}},
+        {"an answer on the line after its mark",
+         "1. 首都？\nA.北京 B.上海\n答案：\nA\n2. 简述\n参考答案：\n一种机器，\n能计算。\n3. 圆的？\n【答案】\n对\n解析：看图",
+         {{"文件名", "首都？", "A", "", {"北京", "上海"}}, {"文件名", "简述", "一种机器，\n能计算。", ""},
+          {"文件名", "圆的？", "对", "看图"}}},
         {"gathered answers for numbers that start again in each section, and questions after them",
          "一、单选题\n1. a\nA.x B.y\n2. b\nA.x B.y\n二、判断题\n1. c\n2. d\n【参考答案】\n一、单选题\n1.A 2.B\n二、判断题\n"
          "1.对 2.错 9.对\n三、简答题\n1. 简述\n答：要点",
