@@ -476,11 +476,11 @@ public:
             else lowerOptionsToStem();
             for (auto& option : options) current_->options.push_back(std::move(option));
             current_->part = Part::Options;
-            // "B.上海 答案：A": an answer may end the last option's line as it may a stem's.
+            // "B.上海 答案：A": an answer may end an option's line as it may a stem's, and
+            // options may still follow it.
             if (auto split = answerAtEnd(current_->options.back().text)) {
-                const std::string answer = std::move(split->second);
+                current_->stemAnswer = std::move(split->second);
                 current_->options.back().text = std::string(split->first);
-                setAnswer(answer);
             }
         } else if (!current_) {
             begin(paragraph, text, kNoNumber, text);
@@ -514,7 +514,8 @@ private:
         std::string stem;
         std::vector<Option> options;
         std::optional<std::string> answer, explanation;
-        // From the end of a stem line; an answer line comes first, as it does over a bracket's.
+        // From the end of a stem or option line; an answer line comes first, as it does
+        // over a bracket's.
         std::optional<std::string> stemAnswer;
         Part part = Part::Stem;
         // The lines of options marked "a." "b.": points of the stem after all, should
