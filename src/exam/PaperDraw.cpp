@@ -104,8 +104,8 @@ Result<Paper> drawPaper(Database& db, const ExamSettings& settings, std::uint64_
     // A question deleted between finding the candidates and reading the drawn ones would
     // leave its place on the paper blank. One read also keeps the pages the first
     // selection brought in for the second.
-    auto snapshot = ReadSnapshot::begin(db);
-    if (!snapshot) return snapshot.status();
+    auto reading = Transaction::beginReading(db);
+    if (!reading) return reading.status();
     auto candidates = candidatesOf(db, settings, display);
     if (!candidates) return candidates.status();
     std::string shortOf;

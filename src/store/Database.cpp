@@ -487,7 +487,13 @@ Status runCached(Database& db, const char* sql) {
 
 Result<std::unique_ptr<Transaction>> Transaction::begin(Database& db) {
     if (Status s = runCached(db, statements::kBegin); !s) return s;
-    return std::unique_ptr<Transaction>(new Transaction(db));
+    return std::unique_ptr<Transaction>(new Transaction(db, false));
+}
+
+Result<std::unique_ptr<Transaction>> Transaction::beginReading(Database& db) {
+    if (!sqlite3_get_autocommit(db.handle())) return std::unique_ptr<Transaction>(new Transaction(db, true));
+    if (Status s = runCached(db, statements::kBeginReading); !s) return s;
+    return std::unique_ptr<Transaction>(new Transaction(db, false));
 }
 
 Status Transaction::commit() {
@@ -498,17 +504,6 @@ Status Transaction::commit() {
 
 Transaction::~Transaction() {
     if (!done_) db_.execute(statements::kRollback);
-}
-
-Result<std::unique_ptr<ReadSnapshot>> ReadSnapshot::begin(Database& db) {
-    if (!sqlite3_get_autocommit(db.handle())) return std::unique_ptr<ReadSnapshot>(new ReadSnapshot(nullptr));
-    if (Status s = runCached(db, statements::kBeginReading); !s) return s;
-    return std::unique_ptr<ReadSnapshot>(new ReadSnapshot(&db));
-}
-
-ReadSnapshot::~ReadSnapshot() {
-    // Nothing was written, so ending it either way loses nothing; it must only end.
-    if (db_ && !runCached(*db_, statements::kCommit)) db_->execute(statements::kRollback);
 }
 
 }  // namespace bramel

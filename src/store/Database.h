@@ -130,26 +130,18 @@ private:
 class Transaction {
 public:
     static Result<std::unique_ptr<Transaction>> begin(Database& db);
+    // One state of the bank over several selections, so that a row one of them finds is
+    // still there for the next, whatever another connection writes meanwhile: a
+    // transaction that only reads, ended when destroyed. Inside a transaction already
+    // open it adds nothing.
+    static Result<std::unique_ptr<Transaction>> beginReading(Database& db);
     Status commit();
     ~Transaction();
 
 private:
-    explicit Transaction(Database& db) : db_(db) {}
+    Transaction(Database& db, bool done) : db_(db), done_(done) {}
     Database& db_;
-    bool done_ = false;
-};
-
-// Keeps one state of the bank over several selections, so that a row one of them finds
-// is still there for the next, whatever another connection writes meanwhile. Ends when
-// destroyed; inside an open Transaction it adds nothing.
-class ReadSnapshot {
-public:
-    static Result<std::unique_ptr<ReadSnapshot>> begin(Database& db);
-    ~ReadSnapshot();
-
-private:
-    explicit ReadSnapshot(Database* db) : db_(db) {}
-    Database* db_;  // null inside a transaction
+    bool done_;
 };
 
 }  // namespace bramel

@@ -227,7 +227,7 @@ TEST(Durability, WritesSurviveReopenAndAreSeenByASecondConnection) {
 
 // A read-only opening takes each state the files beside the bank can be in: left by no
 // one, by an earlier reader (an index and an empty log), by a window that writes on.
-TEST(Durability, AReadOnlyOpeningSeesWhatIsWrittenBesideItAndASnapshotHoldsOneState) {
+TEST(Durability, AReadOnlyOpeningSeesWhatIsWrittenBesideItAndAReadingTransactionHoldsOneState) {
     BankFixture bank;
     bank.add({"", 0, "q1", {"a", "b", "c"}, "A", ""});
     const std::string path = bank.dir.file(kBankFileName);
@@ -262,19 +262,19 @@ TEST(Durability, AReadOnlyOpeningSeesWhatIsWrittenBesideItAndASnapshotHoldsOneSt
     ASSERT_TRUE(added(**writer, "q3"));
     EXPECT_EQ(count(**reader), 3);
     {
-        auto snapshot = ReadSnapshot::begin(**reader);
-        ASSERT_TRUE(snapshot) << snapshot.message();
+        auto reading = Transaction::beginReading(**reader);
+        ASSERT_TRUE(reading) << reading.message();
         EXPECT_EQ(count(**reader), 3);
         ASSERT_TRUE((*writer)->execute("delete from t where 题干='q1'"));
         EXPECT_EQ(count(**reader), 3);
         EXPECT_EQ(count(**writer), 2);
     }
     EXPECT_EQ(count(**reader), 2);
-    // Inside a transaction a snapshot adds nothing and ends nothing.
+    // Inside a transaction a reading one adds nothing and ends nothing.
     auto tx = Transaction::begin(**writer);
     ASSERT_TRUE(tx);
     ASSERT_TRUE(added(**writer, "q4"));
-    { ASSERT_TRUE(ReadSnapshot::begin(**writer)); }
+    { ASSERT_TRUE(Transaction::beginReading(**writer)); }
     ASSERT_TRUE((*tx)->commit());
     EXPECT_EQ(count(**reader), 3);
 }
