@@ -97,4 +97,28 @@ d.save("sections.docx")
     }
 }
 
+// A paper printed with its answers gathered at the end, the key's sections restarting
+// nothing: the answers reach their questions, and "×" "√" their meaning.
+TEST(DocumentCorpus, AnswersGatheredAtTheEnd) {
+    TempDir dir;
+    runPython(dir, R"PY(
+import docx
+d = docx.Document()
+d.add_heading("期末试卷", 1)
+for text in ["姓名：________", "一、单项选择题（每小题 2 分）", "1．CPU 的中文名称是（    ）。", "A．中央处理器    B．内存储器",
+             "C．硬盘          D．显示器", "2．1 GB 等于（    ）MB。", "A．100   B．512   C．1000   D．1024",
+             "二、判断题", "3．RAM 断电后数据不丢失。（    ）", "4．操作系统是系统软件。（    ）", "三、简答题",
+             "5．简述操作系统的功能。", "________________", "参考答案", "一、单项选择题", "1-2 AD", "二、判断题", "3．×  4．√",
+             "解析：操作系统管理硬件。", "三、简答题", "5．答案：处理机管理、存储管理，", "设备管理和文件管理。"]:
+    d.add_paragraph(text)
+d.save("paper.docx")
+)PY");
+    EXPECT_EQ(questionsIn(dir.file("paper.docx")),
+              (std::vector<std::string>{"4|0|期末试卷|CPU 的中文名称是（    ）。|A|中央处理器/内存储器/硬盘/显示器|1",
+                                        "7|0|期末试卷|1 GB 等于（    ）MB。|D|100/512/1000/1024|0",
+                                        "10|2|期末试卷|RAM 断电后数据不丢失。（    ）|错|///|0",
+                                        "11|2|期末试卷|操作系统是系统软件。（    ）|对|///|0",
+                                        "13|3|期末试卷|简述操作系统的功能。|处理机管理、存储管理，\n设备管理和文件管理。|///|0"}));
+}
+
 }  // namespace
